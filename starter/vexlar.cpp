@@ -1,1 +1,8 @@
-int main() { return 0; }
+// The program: one Starter for the whole run, handed to Main inside the toolkit.
+#include "platform/forms.h"
+#include "starter/starter.h"
+
+int main(int argc, char** argv) {
+  static vx::Starter starter;
+  return vx::platform::RunApplication(argc, argv, [] { vx::Main(starter); });
+}

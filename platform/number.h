@@ -1,0 +1,38 @@
+// Reading and writing numbers the way the settings file and the command line
+// have always been read: leniently, with halves rounded to even, and with
+// overflow as a failure the caller's guard handles.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace vx::platform {
+
+// Thrown by the conversions that can fail; a procedure's guard catches it.
+struct ConversionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The leading number of the text: blanks skipped, then a sign, digits, a
+// decimal point and an exponent, stopping at the first character that cannot
+// continue the number. No number gives 0. Throws when the number lies beyond
+// the range of a double.
+double Val(const std::string& text);
+
+// True when the whole text, blanks around it allowed, is one number.
+bool IsNumeric(const std::string& text);
+
+// The nearest whole number, an exact half going to the even neighbour.
+// Throws when the result does not fit the width.
+int16_t CInt(double value);
+int32_t CLng(double value);
+
+// The same for a text that must be a number as a whole; throws otherwise.
+int16_t CInt(const std::string& text);
+int32_t CLng(const std::string& text);
+
+// Decimal text with one leading blank where a minus sign would stand.
+std::string Str(double value);
+
+}  // namespace vx::platform

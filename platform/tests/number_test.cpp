@@ -1,0 +1,78 @@
+#include "platform/number.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::platform {
+namespace {
+
+struct ValCase {
+  const char* name;
+  const char* text;
+  double expected;
+};
+
+TEST(Val, ReadsTheLeadingNumberLeniently) {
+  const ValCase cases[] = {
+      {"empty", "", 0},
+      {"no number", "abc", 0},
+      {"leading blank", " 1", 1},
+      {"tabs and blanks", " \t 42", 42},
+      {"negative", "-7", -7},
+      {"plus sign", "+3", 3},
+      {"fraction", "2.5", 2.5},
+      {"point first", ".5", 0.5},
+      {"exponent", "1e3", 1000},
+      {"negative exponent", "25E-1", 2.5},
+      {"exponent without digits stops", "2e", 2},
+      {"junk after number", "12abc", 12},
+      {"second point stops", "1.2.3", 1.2},
+      {"sign alone", "-", 0},
+      {"blank inside stops", "1 2", 1},
+  };
+  for (const ValCase& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << c.name;
+}
+
+TEST(Val, NumberBeyondDoubleFails) { EXPECT_THROW(Val("1e999"), ConversionError); }
+
+TEST(CInt, RoundsHalvesToEven) {
+  const std::pair<double, int16_t> cases[] = {{2.5, 2},   {3.5, 4},   {-2.5, -2}, {0.5, 0},
+                                              {1.5, 2},   {2.4, 2},   {2.6, 3},   {-0.5, 0},
+                                              {32767, 32767}, {-32768.4, -32768}};
+  for (auto [value, expected] : cases) EXPECT_EQ(CInt(value), expected) << value;
+}
+
+TEST(CInt, OverflowFails) {
+  EXPECT_THROW(CInt(32767.5), ConversionError);  // rounds to 32768
+  EXPECT_THROW(CInt(-32768.6), ConversionError);
+  EXPECT_THROW(CInt(1e300), ConversionError);
+  EXPECT_EQ(CLng(2147483647.0), 2147483647);
+  EXPECT_THROW(CLng(2147483648.0), ConversionError);
+}
+
+TEST(CInt, TextMustBeANumberAsAWhole) {
+  EXPECT_EQ(CInt(" 12 "), 12);
+  EXPECT_EQ(CLng("1234"), 1234);
+  EXPECT_THROW(CInt("Not Found"), ConversionError);
+  EXPECT_THROW(CInt("12a"), ConversionError);
+  EXPECT_THROW(CLng(""), ConversionError);
+}
+
+TEST(IsNumeric, WholeTextWithBlanksAround) {
+  EXPECT_TRUE(IsNumeric(" 1234"));
+  EXPECT_TRUE(IsNumeric("-1.5e2 "));
+  EXPECT_FALSE(IsNumeric("/p 1234"));
+  EXPECT_FALSE(IsNumeric("12a4"));
+  EXPECT_FALSE(IsNumeric(""));
+  EXPECT_FALSE(IsNumeric(" "));
+  EXPECT_FALSE(IsNumeric("1e999"));
+}
+
+TEST(Str, LeadingBlankForNonNegative) {
+  EXPECT_EQ(Str(1), " 1");
+  EXPECT_EQ(Str(0), " 0");
+  EXPECT_EQ(Str(-3), "-3");
+  EXPECT_EQ(Str(140), " 140");
+}
+
+}  // namespace
+}  // namespace vx::platform
