@@ -165,3 +165,14 @@ namespace vx::platform {
 bool GetClientRect(int32_t window, Rect* rect);
 
 }  // namespace vx::platform
+
+namespace vx::platform {
+
+// For tests: starts the toolkit without running an event loop (offscreen
+// unless QT_QPA_PLATFORM says otherwise). Safe to call repeatedly.
+void StartToolkitForTests();
+
+// For tests: runs pending events and timers for about the given time.
+void ProcessEventsForTests(int milliseconds);
+
+}  // namespace vx::platform

@@ -8,6 +8,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -272,6 +273,27 @@ void Form::OnHostDestroyed(std::function<void()> action) {
     }
   });
   poll->start(250);
+}
+
+}  // namespace vx::platform
+
+namespace vx::platform {
+
+void StartToolkitForTests() {
+  if (qApp != nullptr) return;
+  static int argc = 1;
+  static char name[] = "vexlar-tests";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  new QApplication(argc, argv);
+}
+
+void ProcessEventsForTests(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (clock.elapsed() < milliseconds);
 }
 
 }  // namespace vx::platform
