@@ -38,7 +38,7 @@ class ScreenSaver : public platform::Form {
   std::string mciReturn;
   int32_t mciResult = 0;
 
- protected:
+  // Input and closing; public so the run's end can be driven directly.
   void Form_Load() override;
   void Form_Click() override;
   void Form_DblClick() override;
