@@ -65,6 +65,9 @@ class Form {
   // client size; Refresh repaints what was drawn since the last refresh.
   HDC hDC();
   void Refresh();
+  // Gives the image a size of its own, in device pixels, instead of the
+  // window's (the full-screen window's image is the measured screen).
+  void SetImageSize(int width, int height);
 
   // Makes this window a child of a foreign X window and shows it there at
   // (0, 0) with the given size, without activating it.

@@ -43,6 +43,7 @@ ScreenSaver::ScreenSaver(Starter& starter)
       maintimer(*this, [this] { maintimer_Timer(); }),
       MusicTimer(*this, [this] { MusicTimer_Timer(); }),
       screenlabel(*this, "INSERT TEXT MESSAGE HERE", {8, 48, 241, 19}, MessageStyle()) {
+  SetImageSize(s.screenWidth, s.screenHeight);
   maintimer.SetInterval(1);
   MusicTimer.SetInterval(10000);
   MusicTimer.SetEnabled(true);

@@ -162,6 +162,7 @@ FormImpl::~FormImpl() {
 void FormImpl::EnsureImage() {
   QSize size = widget->size() * widget->devicePixelRatioF();
   if (kind == FormKind::kFullScreen) size = QSize(ScreenWidthPixels(), ScreenHeightPixels());
+  if (imageSize.isValid()) size = imageSize;
   Rect current = SurfaceRect(image);
   if (image > 0 && current.width == size.width() && current.height == size.height()) return;
   if (image > 0) DeleteDC(image);
@@ -282,6 +283,11 @@ int32_t Form::hWnd() const {
   return impl_->widget->testAttribute(Qt::WA_WState_Created)
              ? static_cast<int32_t>(impl_->widget->winId())
              : 0;
+}
+
+void Form::SetImageSize(int width, int height) {
+  impl_->imageSize = QSize(width, height);
+  impl_->EnsureImage();
 }
 
 HDC Form::hDC() {

@@ -5,6 +5,8 @@
 
 #include "platform/forms.h"
 
+#include <QSize>
+
 class QWidget;
 
 namespace vx::platform {
@@ -23,6 +25,7 @@ struct FormImpl {
   QWidget* widget = nullptr;
   bool loaded = false;
   HDC image = 0;
+  QSize imageSize;  // invalid until set: then the image follows the window
   std::vector<TimerImpl*> timers;
   std::function<void()> onHostDestroyed;
   int32_t host = 0;
