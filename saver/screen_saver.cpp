@@ -90,7 +90,11 @@ void ScreenSaver::SceneSetUp() {
 }
 
 void ScreenSaver::ChooseTypes() {
-  const int16_t p = s.picchoice;
+  // Only a hand-edited settings file holds an image choice below 1 or more
+  // than eight images; there are eight sprites, and an empty screen would
+  // look broken, so such values are brought into range for this run.
+  if (s.quantity > 8) s.quantity = 8;
+  const int16_t p = s.picchoice < 1 ? int16_t{1} : s.picchoice;
   if (p > 8) {
     s.quantity = 8;
     for (s.loopIndex = 1; s.loopIndex <= 8; ++s.loopIndex) {
@@ -99,7 +103,6 @@ void ScreenSaver::ChooseTypes() {
     check4positions();
     return;
   }
-  if (p < 1) return;  // only a hand-edited file holds such a choice; nothing is shown
   toggle = 1;
   for (s.loopIndex = 1; s.loopIndex <= 8; ++s.loopIndex) {
     sprite& n = s.sprites[static_cast<size_t>(s.loopIndex)];

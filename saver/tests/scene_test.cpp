@@ -144,3 +144,20 @@ TEST_F(SceneTest, BackgroundIsCopiedToWindowAndBufferUnlessSolidBlack) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(SceneTest, HandEditedValuesOutOfRangeAreBroughtIntoRange) {
+  s.quantity = 12;
+  SetUp(0);
+  EXPECT_EQ(s.quantity, 8);
+  EXPECT_EQ(s.sprites[1].CelStartX, kImageTypes[0].CelStartX);
+  EXPECT_EQ(s.sprites[8].Active, -1);
+  s.quantity = 3;
+  SetUp(-4);
+  EXPECT_EQ(s.sprites[2].CelCount, kImageTypes[0].CelCount);
+}
+
+}  // namespace
+}  // namespace vx
