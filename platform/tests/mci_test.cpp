@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/midi.h"
+
 namespace vx::platform {
 namespace {
 
@@ -20,39 +22,8 @@ constexpr int kSampleRate = 44100;
 constexpr double kAudible = 1e-3;  // the test tunes sit around 1e-2
 constexpr double kSilent = 1e-5;
 
-// --- A tiny Standard MIDI File writer -------------------------------------
-
-void PutBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back((value >> shift) & 0xFF);
-}
-
-void PutVarLen(std::vector<uint8_t>& out, uint32_t value) {
-  std::vector<uint8_t> groups{static_cast<uint8_t>(value & 0x7F)};
-  while ((value >>= 7) != 0) groups.push_back(static_cast<uint8_t>(0x80 | (value & 0x7F)));
-  out.insert(out.end(), groups.rbegin(), groups.rend());
-}
-
-void PutChunk(std::vector<uint8_t>& file, const char* id, const std::vector<uint8_t>& body) {
-  file.insert(file.end(), id, id + 4);
-  PutBigEndian(file, static_cast<uint32_t>(body.size()), 4);
-  file.insert(file.end(), body.begin(), body.end());
-}
-
-// One instrument playing keys one after another, each for half a second
-// (480 ticks a quarter note at the default 120 beats a minute).
-std::vector<uint8_t> MakeTune(uint8_t program, const std::vector<uint8_t>& keys) {
-  std::vector<uint8_t> track{0x00, 0xC0, program};
-  for (uint8_t key : keys) {
-    track.insert(track.end(), {0x00, 0x90, key, 100});
-    PutVarLen(track, 480);
-    track.insert(track.end(), {0x80, key, 0});
-  }
-  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> file;
-  PutChunk(file, "MThd", {0, 0, 0, 1, 0x01, 0xE0});
-  PutChunk(file, "MTrk", track);
-  return file;
-}
+using vx::testing::MakeTune;
+using vx::testing::PutChunk;
 
 const std::vector<uint8_t> kPiano = MakeTune(0, {60, 64, 67, 72});  // two seconds
 const std::vector<uint8_t> kOrgan = MakeTune(19, {55, 62, 67, 74});
