@@ -1,8 +1,7 @@
 # Shared set-up of ./run and ./test: installs the Debian packages that are
-# missing, then configures and builds into build/. Sourced, not run.
+# missing, then configures and builds. Sourced, not run.
 
 vx_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-vx_build=${VEXLAR_BUILD:-$vx_root/build}
 
 vx_install_packages() {
   local wanted missing=()
@@ -16,10 +15,13 @@ vx_install_packages() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq || return 1
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    || return 1
+    >/dev/null || return 1
 }
 
+# vx_build_tree DIR [cmake options...]: configures and builds into DIR.
 vx_build_tree() {
-  cmake -S "$vx_root" -B "$vx_build" -G Ninja "$@" >/dev/null || return 1
-  cmake --build "$vx_build" || return 1
+  local dir=$1
+  shift
+  cmake -S "$vx_root" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  cmake --build "$dir" || return 1
 }
