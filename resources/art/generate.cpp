@@ -1,0 +1,84 @@
+// Draws every picture the program reads into the directory named on the
+// command line. The output depends on nothing but this code: no randomness
+// without a fixed seed and no text, so every build writes the same bytes.
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "motifs.h"
+#include "pictures.h"
+#include "sheet.h"
+
+namespace {
+
+// Pixels along each cel edge that must stay clear, so that no picture ever
+// touches the edge of its cel.
+constexpr int kClearBorder = 2;
+
+bool DrawSheets(vx::art::Sheets& sheets) {
+  for (const vx::art::Strip& strip : vx::art::SheetStrips()) {
+    for (int k = 0; k < strip.count; ++k) {
+      QImage cel = vx::art::NewCel(strip.cel);
+      {
+        QPainter p(&cel);
+        strip.paint(p, strip.cel, k, strip.count);
+      }
+      const QPoint at = strip.start + QPoint(k * strip.cel.width(), 0);
+      if (!vx::art::StampCel(cel, at, kClearBorder, sheets)) {
+        std::fprintf(stderr, "vexlar_artgen: cel %d of \"%s\" reaches the edge of its cel\n", k,
+                     strip.name);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vexlar_artgen OUTPUT_DIRECTORY\n");
+    return 2;
+  }
+  const QString dir = QString::fromLocal8Bit(argv[1]);
+  if (!QDir().mkpath(dir)) {
+    std::fprintf(stderr, "vexlar_artgen: cannot create %s\n", argv[1]);
+    return 1;
+  }
+  vx::art::Sheets sheets = vx::art::NewSheets(vx::art::kSheetSize);
+  if (!DrawSheets(sheets)) return 1;
+
+  QImage buffer(1920, 1080, QImage::Format_RGB32);
+  buffer.fill(Qt::black);
+  std::vector<std::pair<std::string, QImage>> files{
+      {"potsprite.bmp", sheets.sprite},
+      {"potmask.bmp", sheets.mask},
+      {"potpreview.bmp", vx::art::MakePreviewStrip()},
+      {"buffer.bmp", buffer},
+      {"potback0.bmp", vx::art::MakeLeafTile()},
+      {"potback1.bmp", vx::art::MakeAlienHead()},
+      {"potback2.bmp", vx::art::MakeSkullTile()},
+      {"vexlar.png", vx::art::MakeIcon()},
+  };
+  for (int type = 1; type <= 8; ++type) {
+    files.emplace_back("thumb" + std::to_string(type) + ".png",
+                       vx::art::MakeThumbnail(sheets, type));
+  }
+  files.emplace_back("thumb9.png", vx::art::MakeSelectAllThumbnail(sheets));
+
+  for (const auto& [name, image] : files) {
+    const QString path = dir + "/" + QString::fromStdString(name);
+    // BMP files are written without alpha: 24-bit, as the program expects.
+    const QImage out = path.endsWith(".bmp") ? image.convertToFormat(QImage::Format_RGB32) : image;
+    if (!out.save(path)) {
+      std::fprintf(stderr, "vexlar_artgen: cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+  }
+  return 0;
+}

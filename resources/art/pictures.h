@@ -1,0 +1,28 @@
+// The pictures besides the sprite sheets: the preview strip, the three
+// backgrounds, the image-choice thumbnails and the program's icon.
+#pragma once
+
+#include <QImage>
+
+#include "sheet.h"
+
+namespace vx::art {
+
+// Nine cels of 126 x 78 in one row from (1, 1): the leaf turning over black.
+QImage MakePreviewStrip();
+
+// A seamless 141 x 124 tile of leaves ("Pot Leaves").
+QImage MakeLeafTile();
+// A 216 x 319 alien head on black, shown once in the middle of the screen.
+QImage MakeAlienHead();
+// A seamless 225 x 225 tile of skulls ("Skulls").
+QImage MakeSkullTile();
+
+// A 150 x 95 thumbnail of image type 1 to 8, made from the finished sheets.
+QImage MakeThumbnail(const Sheets& sheets, int type);
+// The 150 x 95 "Select All" thumbnail: all eight images together.
+QImage MakeSelectAllThumbnail(const Sheets& sheets);
+// The 256 x 256 window and desktop icon, on a transparent background.
+QImage MakeIcon();
+
+}  // namespace vx::art
