@@ -67,6 +67,12 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int 
 // or the memory cannot be had. Window images and tests use it.
 HDC CreateSurface(int width, int height);
 
+// A new bitmap holding a width x height picture, given row by row; the top
+// byte of every pixel is cleared. 0 when the size is not positive, a side is
+// larger than 16384 or the pixel count does not match. The image file reader
+// makes its bitmaps with it.
+HBITMAP CreateBitmapFromPixels(int width, int height, std::vector<uint32_t> pixels);
+
 // The size of the surface's picture; 0 x 0 for a handle that names nothing.
 Rect SurfaceRect(HDC surface);
 
@@ -75,7 +81,9 @@ uint32_t GetPixel(HDC surface, int x, int y);
 void SetPixel(HDC surface, int x, int y, uint32_t colour);
 
 // Direct access to a surface's rows, for the window layer and the tests.
-// Null for a handle that names nothing; rows are width pixels apart.
+// Null for a handle that names nothing; rows are width pixels apart. The
+// writable form counts as a write of the whole surface; read through the
+// second one.
 uint32_t* SurfaceBits(HDC surface);
 const uint32_t* SurfaceBits(HDC surface, int* width, int* height);
 

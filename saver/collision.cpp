@@ -35,6 +35,14 @@ int16_t PredictedCentre(int32_t corner, int32_t size, int16_t speed) {
   return platform::CInt(static_cast<double>(corner) + size / 2.0 + speed);
 }
 
+// Moves two sprites apart on one axis by their own speed magnitudes; the
+// stuck one goes the other way when they stand level.
+void PushApart(int32_t& mine, int32_t& theirs, int16_t myStep, int16_t theirStep) {
+  const int64_t direction = mine < theirs ? -1 : 1;
+  mine = Narrow32(mine + direction * myStep);
+  theirs = Narrow32(theirs - direction * theirStep);
+}
+
 }  // namespace
 
 void ScreenSaver::check4collision() {
@@ -98,22 +106,8 @@ void ScreenSaver::check4collision() {
       for (int16_t k = static_cast<int16_t>(i + 1); k <= last; ++k) {
         sprite& other = s.sprites[static_cast<size_t>(k)];
         if (me.XCoord != me.pastx || other.XCoord != other.pastx) continue;
-        int32_t stepMe = Abs16(me.xSpeed), stepOther = Abs16(other.xSpeed);
-        if (me.XCoord < other.XCoord) {
-          me.XCoord = Narrow32(int64_t{me.XCoord} - stepMe);
-          other.XCoord = Narrow32(int64_t{other.XCoord} + stepOther);
-        } else {
-          me.XCoord = Narrow32(int64_t{me.XCoord} + stepMe);
-          other.XCoord = Narrow32(int64_t{other.XCoord} - stepOther);
-        }
-        int32_t riseMe = Abs16(me.yspeed), riseOther = Abs16(other.yspeed);
-        if (me.YCoord < other.YCoord) {
-          me.YCoord = Narrow32(int64_t{me.YCoord} - riseMe);
-          other.YCoord = Narrow32(int64_t{other.YCoord} + riseOther);
-        } else {
-          me.YCoord = Narrow32(int64_t{me.YCoord} + riseMe);
-          other.YCoord = Narrow32(int64_t{other.YCoord} - riseOther);
-        }
+        PushApart(me.XCoord, other.XCoord, Abs16(me.xSpeed), Abs16(other.xSpeed));
+        PushApart(me.YCoord, other.YCoord, Abs16(me.yspeed), Abs16(other.yspeed));
       }
     }
     me.pastx = me.XCoord;
