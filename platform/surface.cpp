@@ -242,12 +242,22 @@ void Run(blit::Op op, const blit::Area& area) {
   }
 }
 
-// A copy of one whole surface into another of the same size: the copy made
-// once a frame from the drawing buffer into the window image.
+// A copy that fills one whole surface from the top-left of another at least
+// as large: the copy made once a frame from the drawing buffer into the
+// window image (a buffer picture larger than the screen is larger than it).
 bool IsWholeCopy(blit::Op op, const Object& dest, const Placement& p, const Object& src) {
   return op == blit::Op::kCopy && &src != &dest && p.dest == Bounds(dest.picture) && p.sx == 0 &&
-         p.sy == 0 && src.picture.width == dest.picture.width &&
-         src.picture.height == dest.picture.height;
+         p.sy == 0 && src.picture.width >= dest.picture.width &&
+         src.picture.height >= dest.picture.height;
+}
+
+// The part of r inside the picture, or an empty rectangle.
+Rect ClipTo(const Rect& r, const Rect& bounds) {
+  const int left = std::max(r.x, bounds.x), top = std::max(r.y, bounds.y);
+  const int right = std::min(r.x + r.width, bounds.x + bounds.width);
+  const int bottom = std::min(r.y + r.height, bounds.y + bounds.height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
 }
 
 // When the destination still holds what the previous whole copy from this
@@ -257,7 +267,9 @@ void CopyWhole(HDC dest_handle, Object& dest, HDC src_handle, Object& src) {
   const bool only_damage = dest.tracking && src.tracking && dest.synced_from == src_handle &&
                            src.damage_since_copy_into == dest_handle && !src.damage.whole();
   if (only_damage) {
-    for (const Rect& r : src.damage.rects()) {
+    for (const Rect& written : src.damage.rects()) {
+      const Rect r = ClipTo(written, Bounds(dest.picture));
+      if (r.width == 0) continue;
       Run(blit::Op::kCopy, AreaFor(dest, Placement{r, r.x, r.y}, &src));
       NoteWrite(dest, r);
     }

@@ -526,6 +526,30 @@ TEST(Damage, WholeCopyCopiesOnlyWhatTheSourceChanged) {
   EXPECT_EQ(TakeDamage(dest), std::vector<Rect>{all});
 }
 
+TEST(Damage, ALargerSourceFillsTheWholeDestinationFromItsTopLeft) {
+  Owned own;
+  std::mt19937 random(5);
+  HDC src = own(SurfaceWith(20, 12, RandomPixels(random, 240)));
+  HDC dest = own(CreateSurface(16, 8));
+  HDC sheet = own(SurfaceWith(4, 4, RandomPixels(random, 16)));
+  TrackDamage(src, true);
+  TrackDamage(dest, true);
+  auto topLeftOfSource = [&] {
+    std::vector<uint32_t> expected;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) expected.push_back(GetPixel(src, x, y));
+    }
+    return expected;
+  };
+  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 16, src, 0, 0, SRCCOPY));
+  TakeDamage(dest);
+  BitBlt(src, 14, 6, 4, 4, sheet, 0, 0, SRCCOPY);  // straddles the destination's corner
+  BitBlt(src, 17, 9, 3, 3, sheet, 0, 0, SRCCOPY);  // wholly outside it
+  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 8, src, 0, 0, SRCCOPY));
+  EXPECT_EQ(TakeDamage(dest), (std::vector<Rect>{{14, 6, 2, 2}}));
+  EXPECT_EQ(Pixels(dest), topLeftOfSource());
+}
+
 // A long random run of writes into a tracked source, copied whole into a
 // tracked destination now and then, must leave the destination exactly like
 // the source after every copy, as unconditional whole copies would.
