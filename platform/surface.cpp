@@ -20,7 +20,7 @@ constexpr size_t kMaxDamageRects = 64;
 struct Picture {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
+  PixelBuffer pixels;
 };
 
 bool Contains(const Rect& outer, const Rect& inner) {
@@ -301,7 +301,7 @@ HDC CreateCompatibleDC(HDC /*reference*/) { return NewSurface(1, 1); }
 
 HDC CreateSurface(int width, int height) { return NewSurface(width, height); }
 
-HBITMAP CreateBitmapFromPixels(int width, int height, std::vector<uint32_t> pixels) {
+HBITMAP CreateBitmapFromPixels(int width, int height, PixelBuffer pixels) {
   if (!ValidSize(width, height) || pixels.size() != static_cast<size_t>(width) * height) return 0;
   for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFF;
   Object bitmap;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_buffer.h"
+
 namespace vx::platform {
 
 using HDC = int32_t;
@@ -71,7 +73,7 @@ HDC CreateSurface(int width, int height);
 // byte of every pixel is cleared. 0 when the size is not positive, a side is
 // larger than 16384 or the pixel count does not match. The image file reader
 // makes its bitmaps with it.
-HBITMAP CreateBitmapFromPixels(int width, int height, std::vector<uint32_t> pixels);
+HBITMAP CreateBitmapFromPixels(int width, int height, PixelBuffer pixels);
 
 // The size of the surface's picture; 0 x 0 for a handle that names nothing.
 Rect SurfaceRect(HDC surface);

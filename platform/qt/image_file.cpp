@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QString>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -46,21 +47,40 @@ bool AcceptableSize(const QSize& size) {
   return size.width() > 0 && height > 0 && size.width() <= kMaxSide && height <= kMaxSide;
 }
 
-// The picture in RGB32, or a null image for anything that is not a whole,
-// readable BMP file of an acceptable size.
-QImage ReadBmp(const QString& path) {
+// Reads the picture into pixels, or returns false for anything that is not
+// a whole, readable BMP file of an acceptable size. Qt decodes straight into
+// our buffer when the file's pixel format is plain RGB32 (as 24-bit files
+// are), which saves a full-screen copy and its page faults at start-up.
+bool ReadBmp(const QString& path, int* width, int* height, PixelBuffer* pixels) {
   // Directories, devices and pipes are never pictures, and opening a pipe
   // could wait for a writer forever.
-  if (!QFileInfo(path).isFile()) return {};
+  if (!QFileInfo(path).isFile()) return false;
   WatchedFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QImageReader reader(&file, "bmp");
   reader.setAutoDetectImageFormat(false);
-  if (!AcceptableSize(reader.size())) return {};
-  QImage image;
-  if (!reader.read(&image) || file.RanShort()) return {};
-  return image.convertToFormat(QImage::Format_RGB32);
+  const QSize size = reader.size();
+  if (!AcceptableSize(size)) return false;
+  const int w = size.width(), h = std::abs(size.height());
+  // The same limit the reader keeps, before our own buffer is reserved.
+  if (static_cast<uint64_t>(w) * h * 4 > uint64_t{kAllocationLimitMb} << 20) return false;
+  pixels->assign(static_cast<size_t>(w) * h, 0);
+  QImage image(reinterpret_cast<uchar*>(pixels->data()), w, h, w * 4, QImage::Format_RGB32);
+  if (!reader.read(&image) || file.RanShort()) return false;
+  *width = image.width();
+  *height = image.height();
+  if (image.constBits() == reinterpret_cast<const uchar*>(pixels->data())) return true;
+  // Another pixel format: Qt made its own picture; convert and copy it.
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  pixels->assign(static_cast<size_t>(rgb.width()) * rgb.height(), 0);
+  for (int y = 0; y < rgb.height(); ++y) {
+    std::memcpy(pixels->data() + static_cast<size_t>(y) * rgb.width(), rgb.constScanLine(y),
+                static_cast<size_t>(rgb.width()) * sizeof(uint32_t));
+  }
+  *width = rgb.width();
+  *height = rgb.height();
+  return true;
 }
 
 }  // namespace
@@ -73,16 +93,9 @@ HBITMAP LoadImageA(int32_t /*module*/, const std::string& path, uint32_t type, i
   QString name = QString::fromStdString(path);
   name.replace(QLatin1Char('\\'), QLatin1Char('/'));
   try {
-    const QImage image = ReadBmp(name);
-    if (image.isNull()) return 0;
-    const int width = image.width();
-    const int height = image.height();
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    // RGB32 rows carry 0xFF in the top byte; the bitmap clears it.
-    for (int y = 0; y < height; ++y) {
-      memcpy(pixels.data() + static_cast<size_t>(y) * width, image.constScanLine(y),
-             static_cast<size_t>(width) * sizeof(uint32_t));
-    }
+    int width = 0, height = 0;
+    PixelBuffer pixels;
+    if (!ReadBmp(name, &width, &height, &pixels)) return 0;
     return CreateBitmapFromPixels(width, height, std::move(pixels));
   } catch (const std::bad_alloc&) {
     return 0;

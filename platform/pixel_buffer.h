@@ -1,0 +1,50 @@
+// Pixel storage for surfaces. Pictures of a few megabytes are mapped with a
+// request for huge pages: a full-screen picture then costs a handful of page
+// faults instead of thousands, which is most of the time a start-up takes to
+// load its pictures.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace vx::platform {
+
+template <typename T>
+struct LargePageAllocator {
+  using value_type = T;
+  static constexpr size_t kMapFrom = size_t{2} << 20;
+
+  LargePageAllocator() = default;
+  template <typename U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}
+
+  T* allocate(size_t count) {
+    const size_t bytes = count * sizeof(T);
+    if (bytes < kMapFrom) return static_cast<T*>(::operator new(bytes));
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, size_t count) {
+    const size_t bytes = count * sizeof(T);
+    if (bytes < kMapFrom) {
+      ::operator delete(memory);
+    } else {
+      ::munmap(memory, bytes);
+    }
+  }
+  template <typename U>
+  bool operator==(const LargePageAllocator<U>&) const {
+    return true;
+  }
+};
+
+// 0x00RRGGBB pixels, row after row.
+using PixelBuffer = std::vector<uint32_t, LargePageAllocator<uint32_t>>;
+
+}  // namespace vx::platform
