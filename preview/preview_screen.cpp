@@ -1,5 +1,7 @@
 #include "preview/preview_screen.h"
 
+#include <array>
+
 #include "platform/guard.h"
 #include "platform/number.h"
 #include "platform/process.h"
@@ -32,9 +34,15 @@ PreviewScreen::PreviewScreen(Starter& starter)
     one.CelNum = 1;
     one.CelCount = kPreviewCelCount;
   });
+  // Each coordinate is its own step, so one that does not fit leaves the
+  // other still centred. The differences are taken in double, where no
+  // rectangle can overflow them.
+  const std::array<int32_t, 4>& host = s.hostRect;
   Guard(kInitError, [&] {
-    one.XCoord = CLng((s.hostRect[2] - s.hostRect[0]) / 2.0 - one.CelWidth / 2.0);
-    one.YCoord = CLng((s.hostRect[3] - s.hostRect[1]) / 2.0 - one.CelHeight / 2.0);
+    one.XCoord = CLng((static_cast<double>(host[2]) - host[0]) / 2.0 - one.CelWidth / 2.0);
+  });
+  Guard(kInitError, [&] {
+    one.YCoord = CLng((static_cast<double>(host[3]) - host[1]) / 2.0 - one.CelHeight / 2.0);
   });
 }
 

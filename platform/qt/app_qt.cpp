@@ -234,8 +234,11 @@ bool GetClientRect(int32_t window, Rect* rect) {
                              xcb_get_geometry(x->connection, static_cast<xcb_window_t>(window)),
                              nullptr),
       &free);
-  // A window of another screen cannot hold ours.
+  // A window of another screen cannot hold ours, and the root window is no
+  // window in that sense: it is never destroyed, so something shown in it
+  // would stay for good.
   if (!geometry || geometry->root != x->screen->root) return false;
+  if (static_cast<xcb_window_t>(window) == x->screen->root) return false;
   *rect = {0, 0, geometry->width, geometry->height};
   return true;
 }
@@ -243,18 +246,32 @@ bool GetClientRect(int32_t window, Rect* rect) {
 void Form::EmbedInto(int32_t hostWindow, int width, int height) {
   QWidget* widget = impl_->widget;
   impl_->host = hostWindow;
-  QWindow* host = QWindow::fromWinId(static_cast<WId>(hostWindow));
+  const auto host = static_cast<xcb_window_t>(hostWindow);
+  xcb_connection_t* c = QtConnection();
+  // Hearing about the host's end is asked for first: once that request has
+  // gone through, no way the host can go unnoticed remains.
+  if (c != nullptr) {
+    uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, host, XCB_CW_EVENT_MASK, &mask);
+  }
+  // The window is given its size before it exists, so it is never made at
+  // another one, and it is moved into the host before it is ever shown.
+  widget->setGeometry(0, 0, width, height);
   widget->winId();
-  widget->windowHandle()->setParent(host);
+  widget->windowHandle()->setParent(QWindow::fromWinId(static_cast<WId>(hostWindow)));
   widget->setGeometry(0, 0, width, height);
   widget->setAttribute(Qt::WA_ShowWithoutActivating);
-  widget->show();
-  if (xcb_connection_t* c = QtConnection()) {
-    uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, static_cast<xcb_window_t>(hostWindow), XCB_CW_EVENT_MASK,
-                                 &mask);
-    xcb_flush(c);
+  if (c != nullptr) {
+    // A host that went away just before this leaves our window where it was
+    // made, among the top-level windows; it must not be shown there. The
+    // host watch ends the run in that case.
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(widget->winId())),
+                             nullptr),
+        &free);
+    if (!tree || tree->parent != host) return;
   }
+  widget->show();
 }
 
 void Form::OnHostDestroyed(std::function<void()> action) {
