@@ -34,7 +34,8 @@ class Form {
   // Creates the window if needed and runs Form_Load once; does not show it.
   void Load();
   bool Loaded() const;
-  // Show (modeless) loads first when needed.
+  // Show (modeless) loads first when needed. A dialog window also becomes
+  // the active window.
   void Show();
   void Hide();
   bool Visible() const;
@@ -56,6 +57,20 @@ class Form {
 
   // Stay above all other windows.
   void SetTopmost();
+
+  // Whether the frame offers the window menu and the close box; set before
+  // the first show. A window without them ignores the window manager's
+  // requests to close: only its own controls can put it away.
+  void SetControlBox(bool on);
+
+  // With key preview on, Form_KeyDown and Form_KeyPress see every key press
+  // before the focused control does. A key whose handler hid or unloaded the
+  // window goes no further.
+  void SetKeyPreview(bool on);
+
+  // Runs the action once, when the window has next been shown and the window
+  // system has placed it; its frame geometry is known by then.
+  void OnceShown(std::function<void()> action);
 
   // The X window id, 0 before the window exists.
   int32_t hWnd() const;
@@ -150,6 +165,10 @@ class Label {
 int ScreenWidthPixels();
 int ScreenHeightPixels();
 
+// The primary monitor, in the coordinates windows are moved in: the screen a
+// dialog belongs on when several monitors make one X screen.
+Rect PrimaryScreenGeometry();
+
 // The cursor's display count: it shows while the count is 0 or more.
 int ShowCursor(bool show);
 
@@ -164,7 +183,8 @@ void OnTerminate(std::function<void()> action);
 namespace vx::platform {
 
 // The size of a foreign X window's client area, from the X server. False when
-// the id names no window on our screen (or there is no display).
+// the id names no window on our screen, names the screen's root window (which
+// nothing is embedded in), or there is no display.
 bool GetClientRect(int32_t window, Rect* rect);
 
 }  // namespace vx::platform

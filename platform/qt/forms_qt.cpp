@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/forms.h"
@@ -33,6 +34,11 @@ std::vector<FormImpl*>& AllForms() {
 int& CursorCount() {
   static int count = 0;
   return count;
+}
+
+bool& HeldEnd() {
+  static bool held = false;
+  return held;
 }
 
 Qt::WindowFlags FlagsFor(FormKind kind) {
@@ -102,29 +108,74 @@ class FormWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override {
     bool click = pressed_ && rect().contains(event->position().toPoint());
     pressed_ = false;
-    if (click) impl_->owner->Form_Click();
+    if (click) RunHandler([this] { impl_->owner->Form_Click(); });
   }
-  void mouseDoubleClickEvent(QMouseEvent*) override { impl_->owner->Form_DblClick(); }
+  void mouseDoubleClickEvent(QMouseEvent*) override {
+    RunHandler([this] { impl_->owner->Form_DblClick(); });
+  }
   void keyPressEvent(QKeyEvent* event) override {
-    impl_->owner->Form_KeyDown(event->key());
-    QString text = event->text();
-    if (!text.isEmpty() && impl_->owner->Loaded()) {
-      impl_->owner->Form_KeyPress(text.at(0).unicode());
-    }
+    if (previewed_.Is(event)) return;  // the key preview has had it already
+    RunKeyHandlers(event);
   }
   void closeEvent(QCloseEvent* event) override {
-    // The window manager's close box asks like any other close request.
+    // The window manager's close box asks like any other close request; a
+    // window without one is left only through its own controls.
     event->ignore();
-    impl_->owner->Unload();
+    if (impl_->controlBox) RunHandler([this] { impl_->owner->Unload(); });
   }
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate && impl_->loaded) impl_->owner->Form_Activate();
+    // The native window exists once the widget is shown; its own events tell
+    // when it has been placed, and it sees each key before any control does.
+    if (event->type() == QEvent::Show && windowHandle() != nullptr) {
+      windowHandle()->installEventFilter(this);
+    }
+    if (event->type() == QEvent::WindowActivate && impl_->loaded) {
+      RunHandler([this] { impl_->owner->Form_Activate(); });
+    }
     return QWidget::event(event);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != windowHandle()) return false;
+    if (event->type() == QEvent::Expose && windowHandle()->isExposed() &&
+        !impl_->onceShown.empty()) {
+      auto actions = std::exchange(impl_->onceShown, {});
+      for (const auto& action : actions) RunHandler(action);
+    }
+    if (event->type() == QEvent::KeyPress && impl_->keyPreview && impl_->loaded) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      previewed_ = {key, key->timestamp(), key->key()};
+      RunKeyHandlers(key);
+      // A window its key handler put away takes no more of that key.
+      if (!impl_->loaded || !isVisible()) return true;
+    }
+    return false;
   }
 
  private:
+  // The key event the preview handled; the same event reaching the window
+  // itself afterwards (no control wanted it) is not handled again.
+  struct KeyMark {
+    const QKeyEvent* event = nullptr;
+    quint64 time = 0;
+    int key = 0;
+    bool Is(const QKeyEvent* other) const {
+      return other == event && other->timestamp() == time && other->key() == key;
+    }
+  };
+
+  void RunKeyHandlers(QKeyEvent* event) {
+    RunHandler([this, event] {
+      impl_->owner->Form_KeyDown(event->key());
+      QString text = event->text();
+      if (!text.isEmpty() && impl_->owner->Loaded()) {
+        impl_->owner->Form_KeyPress(text.at(0).unicode());
+      }
+    });
+  }
+
   FormImpl* impl_;
   bool pressed_ = false;
+  KeyMark previewed_;
 };
 
 struct LabelImpl {
@@ -200,6 +251,18 @@ void RegrabFullScreen() {
 
 int LoadedFormCount() { return LoadedForms(); }
 
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const EndOfProgram&) {
+    HeldEnd() = true;
+  }
+}
+
+void RethrowHeldEnd() {
+  if (std::exchange(HeldEnd(), false)) throw EndOfProgram();
+}
+
 Form::Form(FormKind kind) : impl_(std::make_unique<FormImpl>(this, kind)) {}
 
 Form::~Form() {
@@ -225,6 +288,7 @@ void Form::Show() {
   Load();
   if (!impl_->loaded) return;
   impl_->widget->show();
+  if (impl_->kind == FormKind::kDialog) impl_->widget->activateWindow();
   if (impl_->kind == FormKind::kFullScreen) {
     impl_->widget->raise();
     impl_->widget->activateWindow();
@@ -277,6 +341,21 @@ void Form::SetTopmost() {
   bool visible = widget->isVisible();
   widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   if (visible) widget->show();
+}
+
+void Form::SetControlBox(bool on) {
+  impl_->controlBox = on;
+  QWidget* widget = impl_->widget;
+  bool visible = widget->isVisible();
+  widget->setWindowFlag(Qt::WindowCloseButtonHint, on);
+  widget->setWindowFlag(Qt::WindowSystemMenuHint, on);
+  if (visible) widget->show();
+}
+
+void Form::SetKeyPreview(bool on) { impl_->keyPreview = on; }
+
+void Form::OnceShown(std::function<void()> action) {
+  impl_->onceShown.push_back(std::move(action));
 }
 
 int32_t Form::hWnd() const {
@@ -390,6 +469,13 @@ int ScreenHeightPixels() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return 0;
   return qRound(screen->virtualGeometry().height() * screen->devicePixelRatio());
+}
+
+Rect PrimaryScreenGeometry() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  QRect g = screen->geometry();
+  return {g.x(), g.y(), g.width(), g.height()};
 }
 
 int ShowCursor(bool show) {

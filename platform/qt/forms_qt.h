@@ -19,6 +19,7 @@ struct FormImpl {
   ~FormImpl();
   void EnsureImage();
   void GrabInput(int attemptsLeft);
+  static FormImpl* Of(const Form& form) { return form.impl_.get(); }
 
   Form* owner;
   FormKind kind;
@@ -29,7 +30,19 @@ struct FormImpl {
   std::vector<TimerImpl*> timers;
   std::function<void()> onHostDestroyed;
   int32_t host = 0;
+  bool controlBox = true;
+  bool keyPreview = false;
+  std::vector<std::function<void()>> onceShown;
 };
+
+// Runs a form's or a control's handler from inside the toolkit's event
+// delivery. The toolkit is built without exception support, so an exception
+// crossing it would skip its own clean-up; the end of the program as tests
+// see it (the EndOfProgram their end hook throws) is held here instead, and
+// the test driver throws it again once the event has been delivered.
+void RunHandler(const std::function<void()>& handler);
+// Throws the EndOfProgram held since the last call, if there is one.
+void RethrowHeldEnd();
 
 // Full-screen windows now shown, and a way to take the input back after a
 // message box has had it.

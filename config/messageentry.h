@@ -1,0 +1,34 @@
+// The message dialog: the personal text the saver shows, opened from the
+// options dialog's "Change" button.
+#pragma once
+
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "starter/starter.h"
+
+namespace vx {
+
+class Configuration;
+
+class messageentry : public platform::Form {
+ public:
+  messageentry(Starter& s, Configuration& options);
+
+  void Apply_Click();
+  void Cancel_Click();
+
+  Starter& s;
+  Configuration& options;
+
+  platform::TextLabel textentry;
+  platform::TextBox Text1;
+  platform::CommandButton Apply;
+  platform::CommandButton Cancel;
+
+ protected:
+  void Form_Load() override;
+  void Form_Activate() override;
+  void Form_KeyPress(int charCode) override;
+};
+
+}  // namespace vx
