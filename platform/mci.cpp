@@ -120,6 +120,7 @@ class Engine {
   int32_t Stop(const std::string& alias);
   int32_t Close(const std::string& alias);
   void Shutdown();
+  void ShutdownForExit();
 
   bool UseOffline(bool offline);
   void UseSoundFont(const std::string& path);
@@ -410,6 +411,13 @@ void Engine::Shutdown() {
   pump_quit_ = false;
 }
 
+void Engine::ShutdownForExit() {
+  std::lock_guard lock(mutex_);
+  current_ = nullptr;
+  pending_ = false;  // a tune queued while the font loads stays unplayed
+  if (font_ == Font::kReady) fluid_synth_all_sounds_off(synth_, -1);
+}
+
 bool Engine::UseOffline(bool offline) {
   std::lock_guard lock(mutex_);
   if (synth_ != nullptr) return false;
@@ -459,6 +467,7 @@ int32_t mciSendStringA(const std::string& command, std::string* returnBuffer, in
 }
 
 void MciShutdown() { TheEngine().Shutdown(); }
+void MciShutdownForExit() { TheEngine().ShutdownForExit(); }
 
 bool MciUseOfflineRendering(bool offline) { return TheEngine().UseOffline(offline); }
 

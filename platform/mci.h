@@ -71,8 +71,15 @@ int32_t mciSendStringA(const std::string& command, std::string* returnBuffer, in
                        int32_t callbackWindow);
 
 // Stops all sound, closes every tune and frees the synth; safe to call twice.
-// A later open starts afresh. The program calls it at its end.
+// A later open starts afresh. The program's own end uses the one below.
 void MciShutdown();
+
+// For the end of the program, right before the process exits: silences
+// every tune at once and waits for nothing. The exit takes the loading and
+// audio threads along and the sound server drops what they had queued, while
+// a full MciShutdown can wait seconds for a soundfont still loading or for
+// the sound server to take the last buffer. Nothing may be sent afterwards.
+void MciShutdownForExit();
 
 // The parser behind mciSendStringA: a pure function of the text.
 enum class MciVerb { kOpen, kPlay, kStatusMode, kStop, kClose };

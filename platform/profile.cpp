@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,9 +42,14 @@ bool SameName(const std::string& a, const std::string& b) {
          });
 }
 
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
 struct ProfileText {
   std::vector<std::string> lines;  // without their line breaks
   std::string newline = "\n";
+  // Written back in front of the lines, so that a rewrite leaves the first
+  // line as the reader saw it.
+  bool byteOrderMark = false;
 };
 
 // The section name of a "[name]" line, or nothing for any other line.
@@ -76,7 +82,10 @@ ReadResult ReadProfile(const std::string& path, ProfileText& text) {
   std::stringstream content;
   content << in.rdbuf();
   std::string all = content.str();
-  if (all.rfind("\xEF\xBB\xBF", 0) == 0) all.erase(0, 3);
+  if (all.rfind(kByteOrderMark, 0) == 0) {
+    all.erase(0, 3);
+    text.byteOrderMark = true;
+  }
   if (all.find("\r\n") != std::string::npos) text.newline = "\r\n";
   std::string line;
   std::istringstream stream(all);
@@ -149,13 +158,37 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Writes the whole file beside the old one and renames it into place.
-bool ReplaceFile(const std::string& path, const std::string& data) {
-  std::filesystem::path target(path);
-  std::error_code error;
-  std::filesystem::create_directories(target.parent_path(), error);
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+// Held on the settings folder while a write reads, changes and replaces a
+// file in it, so that two programs writing at once neither lose each other's
+// keys nor share the temporary file. The lock goes with the process, however
+// it ends. Where the folder cannot be locked the write goes ahead unlocked.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes the whole file beside the old one and renames it into place. The
+// temporary file has one fixed name: under the folder's lock it is ours
+// alone, and a write cut short by a crash leaves at most that one stray
+// file, which the next write replaces.
+bool ReplaceFile(const std::string& path, const std::string& data, const FolderLock& lock) {
+  const std::string temp = path + ".tmp";
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat old {};
   mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0600;
@@ -165,6 +198,8 @@ bool ReplaceFile(const std::string& path, const std::string& data) {
     ::unlink(temp.c_str());
     return false;
   }
+  // The rename itself reaches the disk with the folder.
+  if (lock.fd() >= 0) ::fsync(lock.fd());
   return true;
 }
 
@@ -206,6 +241,10 @@ uint32_t GetPrivateProfileStringA(const std::string& section, const std::string&
 bool WritePrivateProfileStringA(const std::string& section, const std::string& key,
                                 const std::string& value, const std::string& fileName) {
   std::string path = ProfilePath(fileName);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  FolderLock lock(folder);
   ProfileText text;
   // A file that exists but cannot be read is left alone rather than replaced
   // by one holding a single key.
@@ -214,9 +253,9 @@ bool WritePrivateProfileStringA(const std::string& section, const std::string& k
   std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
   std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
   SetValue(text, section, key, oneLine);
-  std::string data;
+  std::string data = text.byteOrderMark ? kByteOrderMark : "";
   for (const std::string& line : text.lines) data += line + text.newline;
-  return ReplaceFile(path, data);
+  return ReplaceFile(path, data, lock);
 }
 
 }  // namespace vx::platform

@@ -19,8 +19,9 @@ uint32_t GetPrivateProfileStringA(const std::string& section, const std::string&
 // Replaces the key's value, adding the key, the section and the file as
 // needed, and keeps every other line as it was. The file is rewritten through
 // a temporary file and a rename, so a crash or a full disk leaves either the
-// old or the new file, never a broken one. Line breaks in the value become
-// blanks. Returns false when the file could not be written.
+// old or the new file, never a broken one, and at most one stray temporary
+// file beside it. Writes from several processes take turns. Line breaks in
+// the value become blanks. Returns false when the file could not be written.
 bool WritePrivateProfileStringA(const std::string& section, const std::string& key,
                                 const std::string& value, const std::string& fileName);
 

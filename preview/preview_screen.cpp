@@ -17,6 +17,7 @@ using namespace platform;
 constexpr const char* kRunError = "Error Running Preview Window.";
 constexpr const char* kInitError = "Error Initializing Previw Window";
 constexpr int kTickMilliseconds = 70;
+constexpr size_t kMaxHostTail = 1000;
 
 }  // namespace
 
@@ -62,7 +63,15 @@ void PreviewScreen::Form_Unload() { CleanUp(s); }
 int32_t FindHostWindow(Starter& s) {
   int32_t host = 0;
   const std::string& text = s.commandLine;
-  for (size_t i = text.size(); i >= 1; --i) {
+  // Only blanks, signs, digits, points and exponent letters can stand in a
+  // numeric tail, so the search starts after the last character that
+  // cannot. Trying every tail costs time in the square of its length, and a
+  // run of such characters far longer than any window id names no window,
+  // so that is not searched at all.
+  const size_t last = text.find_last_not_of(" \t+-.0123456789eEdD");
+  const size_t longest = last == std::string::npos ? text.size() : text.size() - last - 1;
+  if (longest > kMaxHostTail) return 0;
+  for (size_t i = longest; i >= 1; --i) {
     std::string tail = text.substr(text.size() - i);
     if (IsNumeric(tail)) {
       Guard(kRunError, [&] { host = CLng(Val(tail)); });

@@ -23,7 +23,8 @@ class PreviewScreen : public platform::Form {
 };
 
 // The host window's id: the longest tail of the command line that reads as
-// a number, or 0 when none does.
+// a number, or 0 when none does or when blanks and number characters run on
+// at its end for more than a thousand characters.
 int32_t FindHostWindow(Starter& s);
 
 }  // namespace vx

@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   static vx::Starter starter;
-  vx::platform::AtEnd([] { vx::platform::MciShutdown(); });
+  vx::platform::AtEnd([] { vx::platform::MciShutdownForExit(); });
   return vx::platform::RunApplication(argc, argv, [] { vx::Main(starter); });
 }

@@ -1,0 +1,105 @@
+// The settings file under the things that go wrong on a real machine: a
+// writer killed halfway, two writers at once, a full disk, and odd bytes at
+// the start of the file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/testing/file_size_limit.h"
+#include "platform/testing/recorder.h"
+
+namespace vx::platform {
+namespace {
+
+class ProfileSafetyTest : public ::testing::Test {
+ protected:
+  std::string Get(const std::string& key) {
+    char buffer[128];
+    uint32_t count =
+        GetPrivateProfileStringA("Vexlar", key, "", buffer, sizeof buffer, "Orvane.ini");
+    return std::string(buffer, count);
+  }
+  bool Set(const std::string& key, const std::string& value) {
+    return WritePrivateProfileStringA("Vexlar", key, value, "Orvane.ini");
+  }
+  // Everything in the settings folder but the settings file.
+  std::vector<std::string> Others() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(recorder.dir() + "/config")) {
+      if (entry.path().filename() != "Orvane.ini") names.push_back(entry.path().filename());
+    }
+    return names;
+  }
+  vx::testing::Recorder recorder;
+};
+
+TEST_F(ProfileSafetyTest, RewritingKeepsWhatTheReaderSawOfTheOtherLines) {
+  // A byte-order mark is kept, so the first line stays the line it was: here
+  // a second mark hides the section header, and must go on hiding it.
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& start : {bom, bom + bom}) {
+    recorder.WriteSettings(start + "[Vexlar]\nspeed=5\n");
+    const std::string speed = Get("speed");
+    ASSERT_TRUE(Set("quantity", "3"));
+    EXPECT_EQ(Get("speed"), speed) << start.size();
+    EXPECT_EQ(recorder.ReadSettings().substr(0, start.size()), start);
+  }
+}
+
+TEST_F(ProfileSafetyTest, AWriterKilledHalfwayLeavesOneStrayThatTheNextWriteReplaces) {
+  recorder.WriteSettings("[Vexlar]\nspeed=5\n");
+  // What a writer killed before its rename leaves: a half-written temporary
+  // file, perhaps even one it could no longer write to.
+  const std::string stray = recorder.dir() + "/config/Orvane.ini.tmp";
+  std::ofstream(stray) << "[Vexlar]\nspeed=";
+  std::filesystem::permissions(stray, std::filesystem::perms::none);
+  ASSERT_TRUE(Set("quantity", "3"));
+  EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nspeed=5\nquantity=3\n");
+  EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(ProfileSafetyTest, WritersInTwoProcessesLoseNothing) {
+  constexpr int kKeys = 40;
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = ::fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      bool ok = true;
+      for (int i = 0; i < kKeys; ++i)
+        ok = Set(std::string(1, 'a' + child) + std::to_string(i), "v") && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int lost = 0;
+  for (char writer : {'a', 'b'}) {
+    for (int i = 0; i < kKeys; ++i) lost += Get(std::string(1, writer) + std::to_string(i)) != "v";
+  }
+  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(ProfileSafetyTest, AFullDiskLeavesTheOldFileWhole) {
+  const std::string old = "[Vexlar]\nspeed=5\nmessagetext=hello\n";
+  recorder.WriteSettings(old);
+  {
+    vx::testing::FileSizeLimit full(4096);
+    EXPECT_FALSE(Set("messagetext", std::string(10000, 'x')));
+    EXPECT_TRUE(Set("speed", "6")) << "a write that fits still goes through";
+  }
+  EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nspeed=6\nmessagetext=hello\n");
+  EXPECT_TRUE(Others().empty());
+}
+
+}  // namespace
+}  // namespace vx::platform

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Clean exits, many times over, at random moments: SIGTERM ends a full-screen
+# run with its music playing within 500 ms; a preview whose host goes away
+# ends within a second; a full-screen run killed outright leaves no window
+# on the screen and the keyboard and pointer free for others. No run leaves
+# a process behind.
+#
+# EXIT_TRIALS sets the number of runs, shared out between the three kinds
+# (100 by default, 30 under CI).
+source "$(dirname "$0")/lib.sh" "$1"
+BUILD=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}
+HOST_TOOL=$BUILD/tests/preview_host
+GRABBER=$BUILD/tests/grab_input
+for tool in "$HOST_TOOL" "$GRABBER"; do
+  [ -x "$tool" ] || { echo "missing $tool: build the test tools"; exit 1; }
+done
+default_trials=100
+[ "${CI:-}" = true ] && default_trials=30
+TRIALS=${EXIT_TRIALS:-$default_trials}
+
+# A copy of the program, so that no other run on this machine is mistaken
+# for one of ours when looking for strays.
+INST=$E2E_TMP/inst
+mkdir -p "$INST/data"
+cp "$VEXLAR" "$INST/vexlar"
+cp "$BUILD"/data/*.bmp "$BUILD"/data/*.Mid "$INST/data/"
+VEXLAR=$INST/vexlar
+printf '[Vexlar]\nmusicchoice= 0\n' >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+
+export HOME=$E2E_TMP/home
+mkdir -p "$HOME/.config/pulse"
+echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
+start_xvfb 800x600
+ROOT=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
+# The tunes play into a sound server's null sink, as they would on a desktop.
+if command -v pulseaudio >/dev/null; then
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+    -L "module-null-sink sink_name=vexlar_test" -L module-native-protocol-unix \
+    >"$E2E_TMP/pulse.txt" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 pactl info || echo "no sound server: the tunes play into the silent pump"
+fi
+windows() { xwininfo -root -children | grep -c '^ *0x'; }
+baseline=$(windows)
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+full_screen() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null); do
+    [ "$w" = "$ROOT" ] && continue  # the search may name the root window too
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 800' && return 0
+  done
+  return 1
+}
+no_stray() { ! pgrep -f "^$INST/vexlar" >/dev/null; }
+# random_moment: lets up to 1.5 s pass; the moment of the blow is what the
+# trials vary.
+random_moment() {
+  local until=$(($(now_ms) + RANDOM % 1500))
+  while [ "$(now_ms)" -lt "$until" ]; do sleep 0.02; done
+}
+# ms_until_gone PID: how long the process takes to end, polled closely.
+ms_until_gone() {
+  local start=$1 pid=$2 deadline=$(($1 + 3000))
+  while running "$pid" && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
+  echo $(($(now_ms) - start))
+}
+
+start_host() {
+  local fifo=$E2E_TMP/host$RANDOM
+  mkfifo "$fifo"
+  "$HOST_TOOL" <"$fifo" >"$fifo.id" &
+  HOST_PID=$!
+  E2E_PIDS+=("$HOST_PID")
+  exec {HOST_IN}>"$fifo"
+  wait_for 5 test -s "$fifo.id" || { echo "the host tool did not start"; exit 1; }
+  HOST=$(cat "$fifo.id")
+  rm -f "$fifo"
+}
+embedded() { xwininfo -id "$HOST" -tree 2>/dev/null | grep -q '^ *1 child:'; }
+
+# input_free: another client can take the keyboard and pointer at once.
+input_free() {
+  "$GRABBER" >"$E2E_TMP/grab.txt" 2>&1 &
+  local grabber=$!
+  wait_for 2 grep -q grabbed "$E2E_TMP/grab.txt"
+  local result=$?
+  kill "$grabber" 2>/dev/null
+  wait "$grabber" 2>/dev/null
+  return $result
+}
+
+term_slow=0 term_worst=0 term_runs=0
+preview_slow=0 preview_worst=0 preview_runs=0
+killed_left=0 input_held=0 killed_runs=0
+strays=0 unshown=0 bad_status=0
+for ((trial = 0; trial < TRIALS; trial++)); do
+  case $((trial % 3)) in
+    0) # SIGTERM during a full-screen run with music.
+      start_vexlar /s
+      wait_for 10 full_screen "$VEXLAR_PID" || unshown=$((unshown + 1))
+      random_moment
+      start=$(now_ms)
+      kill -TERM "$VEXLAR_PID"
+      took=$(ms_until_gone "$start" "$VEXLAR_PID")
+      wait "$VEXLAR_PID" || bad_status=$((bad_status + 1))
+      term_runs=$((term_runs + 1))
+      [ "$took" -gt "$term_worst" ] && term_worst=$took
+      [ "$took" -gt 500 ] && { term_slow=$((term_slow + 1)); echo "SIGTERM took $took ms"; }
+      ;;
+    1) # The preview's host goes: destroyed by its owner on a command or on
+       # SIGTERM.
+      start_host
+      start_vexlar /p "$HOST"
+      wait_for 10 embedded || unshown=$((unshown + 1))
+      random_moment
+      start=$(now_ms)
+      if ((RANDOM % 2)); then
+        echo destroy >&"$HOST_IN"
+      else
+        kill -TERM "$HOST_PID"
+      fi
+      took=$(ms_until_gone "$start" "$VEXLAR_PID")
+      wait "$VEXLAR_PID" || bad_status=$((bad_status + 1))
+      { wait "$HOST_PID"; } 2>/dev/null
+      exec {HOST_IN}>&-
+      preview_runs=$((preview_runs + 1))
+      [ "$took" -gt "$preview_worst" ] && preview_worst=$took
+      [ "$took" -gt 1000 ] && { preview_slow=$((preview_slow + 1)); echo "the preview took $took ms"; }
+      ;;
+    2) # A full-screen run killed outright.
+      start_vexlar /s
+      wait_for 10 full_screen "$VEXLAR_PID" || unshown=$((unshown + 1))
+      random_moment
+      kill -9 "$VEXLAR_PID"
+      { wait "$VEXLAR_PID"; } 2>/dev/null
+      killed_runs=$((killed_runs + 1))
+      wait_for 2 test "$(windows)" -le "$baseline" ||
+        { killed_left=$((killed_left + 1)); echo "windows left: $(windows) (baseline $baseline)"; }
+      input_free || input_held=$((input_held + 1))
+      ;;
+  esac
+  if ! no_stray; then
+    strays=$((strays + 1))
+    for pid in $(pgrep -f "^$INST/vexlar"); do kill -9 "$pid"; done
+  fi
+done
+
+echo "SIGTERM: $term_runs runs, slowest $term_worst ms; host gone: $preview_runs runs, slowest" \
+  "$preview_worst ms; killed: $killed_runs runs"
+check "every run showed its window" test "$unshown" = 0
+check "SIGTERM with music ends every run within 500 ms" test "$term_slow" = 0
+check "a preview ends within a second of its host going" test "$preview_slow" = 0
+check "every run that ended by itself ended with status 0" test "$bad_status" = 0
+check "no window of a killed run stays on the screen" test "$killed_left" = 0
+check "the keyboard and pointer are free after a kill" test "$input_held" = 0
+check "no run leaves a process behind" test "$strays" = 0
+finish
