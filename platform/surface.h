@@ -101,7 +101,7 @@ void UsePlainBlit(bool plain);
 // surface of the same size copies only the source's rectangles written since
 // the previous such copy into that same destination, provided the destination
 // has not been written in between; the destination ends up exactly as after
-// a full copy.
+// a full copy. Such a copy uses up the source's list, as TakeDamage does.
 void TrackDamage(HDC surface, bool on);
 std::vector<Rect> TakeDamage(HDC surface);
 
