@@ -21,21 +21,17 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# start_xvfb [WIDTHxHEIGHT]: a private X server; sets DISPLAY.
+# start_xvfb [WIDTHxHEIGHT [SIZE OF A SECOND SCREEN]]: a private X server;
+# sets DISPLAY.
 start_xvfb() {
-  local size=${1:-800x600}
+  local screens=(-screen 0 "${1:-800x600}x24")
+  [ -n "${2:-}" ] && screens+=(-screen 1 "${2}x24")
   # Xvfb picks a free display itself and writes its number to the file.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset \
     3>"$E2E_TMP/display" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
-  local display=""
-  for _ in $(seq 200); do
-    display=$(tr -dc 0-9 <"$E2E_TMP/display")
-    [ -n "$display" ] && break
-    sleep 0.05
-  done
-  [ -n "$display" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=:$display
+  wait_for 10 grep -q '[0-9]' "$E2E_TMP/display" || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
   wait_for 10 xdpyinfo || { echo "X server not answering"; exit 1; }
 }
 
@@ -97,4 +93,21 @@ stays_running() {
     sleep 0.05
   done
   running "$2"
+}
+
+# start_host OPTIONS...: a window for a preview, made by the test host tool;
+# sets HOST (its decimal id), HOST_PID and HOST_IN (a descriptor that writes
+# to the tool's input: "destroy", "disconnect").
+HOST_TOOL=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}/tests/preview_host
+HOSTS_STARTED=0
+start_host() {
+  HOSTS_STARTED=$((HOSTS_STARTED + 1))
+  local fifo=$E2E_TMP/host$HOSTS_STARTED
+  mkfifo "$fifo"
+  "$HOST_TOOL" "$@" <"$fifo" >"$fifo.id" &
+  HOST_PID=$!
+  E2E_PIDS+=("$HOST_PID")
+  exec {HOST_IN}>"$fifo"
+  wait_for 5 test -s "$fifo.id" || { echo "the host tool did not start"; exit 1; }
+  HOST=$(cat "$fifo.id")
 }

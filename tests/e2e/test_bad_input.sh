@@ -7,7 +7,6 @@
 # on every settings file, and "Apply Changes" leaves a file that reads well.
 source "$(dirname "$0")/lib.sh" "$1"
 BUILD=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}
-HOST_TOOL=$BUILD/tests/preview_host
 [ -x "$HOST_TOOL" ] || { echo "the host tool is missing: build the preview_host target"; exit 1; }
 INI=$XDG_CONFIG_HOME/vexlar/Orvane.ini
 
@@ -191,16 +190,6 @@ done
 
 # The preview's own strip: one box, then the preview stands in its host and
 # ends with it.
-start_host() {
-  local fifo=$E2E_TMP/host$RANDOM
-  mkfifo "$fifo"
-  "$HOST_TOOL" <"$fifo" >"$fifo.id" &
-  HOST_PID=$!
-  E2E_PIDS+=("$HOST_PID")
-  exec {HOST_IN}>"$fifo"
-  wait_for 5 test -s "$fifo.id" || { echo "the host tool did not start"; exit 1; }
-  HOST=$(cat "$fifo.id")
-}
 embedded() { xwininfo -id "$HOST" -tree | grep -q '^ *1 child:'; }
 for how in missing empty truncated not-a-bitmap huge; do
   damage potpreview.bmp "$how"

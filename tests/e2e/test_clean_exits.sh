@@ -9,7 +9,6 @@
 # (100 by default, 30 under CI).
 source "$(dirname "$0")/lib.sh" "$1"
 BUILD=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}
-HOST_TOOL=$BUILD/tests/preview_host
 GRABBER=$BUILD/tests/grab_input
 for tool in "$HOST_TOOL" "$GRABBER"; do
   [ -x "$tool" ] || { echo "missing $tool: build the test tools"; exit 1; }
@@ -66,17 +65,6 @@ ms_until_gone() {
   echo $(($(now_ms) - start))
 }
 
-start_host() {
-  local fifo=$E2E_TMP/host$RANDOM
-  mkfifo "$fifo"
-  "$HOST_TOOL" <"$fifo" >"$fifo.id" &
-  HOST_PID=$!
-  E2E_PIDS+=("$HOST_PID")
-  exec {HOST_IN}>"$fifo"
-  wait_for 5 test -s "$fifo.id" || { echo "the host tool did not start"; exit 1; }
-  HOST=$(cat "$fifo.id")
-  rm -f "$fifo"
-}
 embedded() { xwininfo -id "$HOST" -tree 2>/dev/null | grep -q '^ *1 child:'; }
 
 # input_free: another client can take the keyboard and pointer at once.

@@ -7,34 +7,8 @@
 # host: it never goes away, so a preview shown there would never end.
 source "$(dirname "$0")/lib.sh" "$1"
 DATA=$(dirname "$VEXLAR")/data
-HOST_TOOL=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}/tests/preview_host
 [ -x "$HOST_TOOL" ] || { echo "the host tool is missing: build the preview_host target"; exit 1; }
 [ -f "$DATA/potpreview.bmp" ] || { echo "the preview strip is missing: build vexlar_data"; exit 1; }
-
-# The server gets a second screen, so that a window there can be offered.
-start_xvfb_two_screens() {
-  Xvfb -displayfd 3 -screen 0 800x600x24 -screen 1 320x240x24 -nolisten tcp -noreset \
-    3>"$E2E_TMP/display" >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 10 grep -q '[0-9]' "$E2E_TMP/display" || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
-  wait_for 10 xdpyinfo || { echo "X server not answering"; exit 1; }
-}
-
-# start_host OPTIONS...: a host window; sets HOST (its decimal id), HOST_PID
-# and HOST_IN (a descriptor that writes to the tool's input).
-HOSTS_STARTED=0
-start_host() {
-  HOSTS_STARTED=$((HOSTS_STARTED + 1))
-  local fifo=$E2E_TMP/host$HOSTS_STARTED
-  mkfifo "$fifo"
-  "$HOST_TOOL" "$@" <"$fifo" >"$fifo.id" &
-  HOST_PID=$!
-  E2E_PIDS+=("$HOST_PID")
-  exec {HOST_IN}>"$fifo"
-  wait_for 5 test -s "$fifo.id" || { echo "the host tool did not start"; exit 1; }
-  HOST=$(cat "$fifo.id")
-}
 
 # The host's only child is a window of ours filling it from its origin.
 embedded() {
@@ -88,7 +62,8 @@ ends_within() {
   wait "$2"
 }
 
-start_xvfb_two_screens
+# A second screen, so that a window there can be offered.
+start_xvfb 800x600 320x240
 
 # A host on its own: the preview fills it, turns, and ends when its owner
 # destroys it.
