@@ -4,7 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "starter/starter.h"
+#include "state/settings.h"
 
 namespace vx {
 
@@ -12,12 +12,12 @@ class Configuration;
 
 class messageentry : public platform::Form {
  public:
-  messageentry(Starter& s, Configuration& options);
+  messageentry(platform::Platform& platform, const Settings& settings, Configuration& options);
 
   void Apply_Click();
   void Cancel_Click();
 
-  Starter& s;
+  const Settings& s;
   Configuration& options;
 
   platform::TextLabel textentry;

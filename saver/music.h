@@ -1,17 +1,18 @@
-// The background music of a full-screen run: four tunes opened at the start
-// and played one after another, watched every ten seconds, stopped and
-// closed at the end.
 #pragma once
-
-#include "starter/starter.h"
-
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include "platform/platform.h"
 namespace vx {
-
-class ScreenSaver;
-
-// Opens the four tunes (last first) and plays the first.
-void MusicStart(ScreenSaver& window);
-// Stops and closes whatever is open; part of the clean-up.
-void MusicStop(Starter& s);
-
-}  // namespace vx
+class Music {
+ public:
+  Music(platform::Platform& platform, std::array<std::filesystem::path, 4> musicFiles);
+  void MusicStart();
+  bool MusicTimer_Timer();
+  void MusicStop();
+  int16_t songIndex = 0;
+ private:
+  platform::Platform& platform_;
+  std::array<std::filesystem::path, 4> files_;
+};
+}

@@ -1,0 +1,39 @@
+// What the Qt side of the toolkit shares between its own files.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/x11/x11_platform.h"
+
+class QWidget;
+
+namespace vx::platform {
+
+class FormWidget;
+struct TimerImpl;
+
+struct FormImpl {
+  FormImpl(Form* owner, X11Platform& x11, FormKind kind);
+  ~FormImpl();
+  void GrabInput(int attemptsLeft);
+  static FormImpl* Of(const Form& form) { return form.impl_.get(); }
+
+  Form* owner;
+  X11Platform& x11;
+  FormKind kind;
+  QWidget* widget = nullptr;
+  bool loaded = false;
+  // What the window shows; null until the first Present.
+  Surface* presented = nullptr;
+  std::optional<Rect> coverArea;  // device pixels
+  std::vector<TimerImpl*> timers;
+  intptr_t host = 0;
+  bool controlBox = true;
+  bool keyPreview = false;
+  std::vector<std::function<void()>> onceShown;
+};
+
+}  // namespace vx::platform
