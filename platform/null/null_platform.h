@@ -13,6 +13,7 @@
 #include "platform/null/null_sequencer.h"
 #include "platform/platform.h"
 #include "platform/saver_system.h"
+#include "platform/testing/boxes.h"
 
 namespace vx::platform {
 
@@ -39,9 +40,7 @@ class NullSaverSystem : public SaverSystem {
 
 class NullPlatform : public Platform {
  public:
-  struct Box {
-    std::string title, text;
-  };
+  using Box = testing::Box;
 
   NullPlatform();
 
@@ -65,6 +64,11 @@ class NullPlatform : public Platform {
   std::filesystem::path settingsDirectory;
   std::vector<Box> boxes;
   int ends = 0;
+  std::vector<std::string> texts() const {
+    std::vector<std::string> result;
+    for (const Box& box : boxes) result.push_back(box.text);
+    return result;
+  }
   bool anotherSaverRunning = false;
   int lockRequests = 0;
   std::vector<Rect> monitors{{0, 0, 800, 600}};
