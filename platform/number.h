@@ -1,6 +1,7 @@
 // Reading and writing numbers the way the settings file and the command line
 // have always been read: leniently, with halves rounded to even, and with
-// overflow as a failure the caller's guard handles.
+// overflow as a failure the caller's guard handles. The C rules hold whatever
+// the locale: the decimal point is always '.', whatever the user's language.
 #pragma once
 
 #include <cstdint>

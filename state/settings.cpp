@@ -7,7 +7,7 @@
 
 #include "platform/guard.h"
 #include "platform/number.h"
-#include "platform/profile.h"
+#include "platform/profile_file.h"
 
 namespace vx {
 
@@ -35,12 +35,19 @@ constexpr std::array<std::array<const char*, 4>, 3> kMusic{{
 
 constexpr const char* kDataError = "Error Getting Data.";
 
-// One pass of GetData: the file and the platform its guards report to.
+// No value comes back longer than 127 characters; a longer message is cut
+// there, between two characters.
+constexpr size_t kMaxValueChars = 127;
+
+// One pass of GetData: the file, read once, and the platform its guards
+// report to.
 struct Reader {
   Platform& platform;
-  std::filesystem::path file;
+  platform::ProfileFile file;
 
-  std::string Read(const char* key) { return ReadIni(platform, file, kSettingsSection, key); }
+  std::string Read(const char* key) const {
+    return file.Get(kSettingsSection, key, "", kMaxValueChars);
+  }
 
   // whole(value) into the variable; a failed conversion leaves it as it was.
   void ReadWhole(int16_t& variable, const std::string& value) {
@@ -98,10 +105,7 @@ std::string ReadIni(Platform& platform, const std::filesystem::path& file,
   std::string value;
   if (file.empty()) return value;
   platform::Guard(platform, "Error Getting INI File.", [&] {
-    std::array<char, 128> buffer{};
-    uint32_t count = platform::GetPrivateProfileStringA(section, key, "", buffer.data(),
-                                                        buffer.size(), file.string());
-    value.assign(buffer.data(), count);
+    value = platform::ProfileFile::Read(file).Get(section, key, "", kMaxValueChars);
   });
   return value;
 }
@@ -111,15 +115,16 @@ void WriteIni(Platform& platform, const std::filesystem::path& file, const std::
   // A write that did not reach the disk is reported: the dialog ends the
   // program right after, and the user would otherwise believe it saved.
   platform::Guard(platform, "Error Saving To INI File.", [&] {
-    if (file.empty() ||
-        !platform::WritePrivateProfileStringA(section, key, value, file.string())) {
+    if (!platform::WriteProfileString(file, section, key, value)) {
       throw std::runtime_error("settings not written");
     }
   });
 }
 
 void GetData(Platform& platform, Settings& s) {
-  Reader r{platform, SettingsFile(platform)};
+  // The file is read once, however many keys there are: a large one would
+  // otherwise delay the start by as many readings.
+  Reader r{platform, platform::ProfileFile::Read(SettingsFile(platform))};
   r.ReadWhole(s.picchoice, r.Read("picchoice"));
   r.ReadFlag(s.synchronize, "synchronize");
   r.ReadFlag(s.trailing, "trailing");

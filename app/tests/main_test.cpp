@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/process.h"
-#include "platform/testing/recorder.h"
-#include "starter/starter.h"
+#include "app/starter.h"
+#include "platform/testing/x11_test_platform.h"
 
 namespace vx {
 namespace {
@@ -11,15 +10,15 @@ class MainTest : public ::testing::Test {
  protected:
   // Runs Main on the command line; returns the mode it started, or "ended".
   std::string Dispatch(const std::string& commandLine) {
-    platform::SetCommandLine(commandLine);
-    Starter s;
+    platform.SetCommandLine(commandLine);
+    Starter s(platform);
     std::string chosen = "none";
     s.modes.runPreview = [&](Starter&) { chosen = "preview"; };
     s.modes.runConfig = [&](Starter&) { chosen = "config"; };
     s.modes.changePassword = [&](Starter&) { chosen = "password"; };
     s.modes.startSaver = [&](Starter& started) {
       chosen = "saver";
-      speedSeen = started.speed;
+      speedSeen = started.settings.speed;
     };
     try {
       Main(s);
@@ -29,7 +28,7 @@ class MainTest : public ::testing::Test {
     lastCommandLine = s.commandLine;
     return chosen;
   }
-  vx::testing::Recorder recorder;
+  vx::testing::X11TestPlatform platform;
   int speedSeen = 0;
   std::string lastCommandLine;
 };
@@ -50,25 +49,28 @@ TEST_F(MainTest, CommandLineIsTrimmedAndLowerCased) {
   EXPECT_EQ(lastCommandLine, "/p 1234");
 }
 
-TEST_F(MainTest, SecondFullScreenInstanceEndsBeforeReadingSettings) {
-  recorder.WriteSettings("[Vexlar]\nspeed=9999999\n");  // would show a box if read
-  recorder.anotherInstance = true;
-  for (const char* commandLine : {"/s", " /S ", "/s 77"}) {
+TEST_F(MainTest, SecondFullScreenSaverEndsBeforeReadingSettings) {
+  platform.folders.WriteSettings("[Vexlar]\nspeed=9999999\n");  // would show a box if read
+  platform.anotherSaverRunning = true;
+  // The full-screen mode, with its switch or without one, is refused.
+  for (const char* commandLine : {"/s", " /S ", "/s 77", "", "anything"}) {
     EXPECT_EQ(Dispatch(commandLine), "ended") << commandLine;
   }
-  EXPECT_TRUE(recorder.boxes.empty());
-  // Only "/s" itself is refused: an empty line, other switches and an open
-  // Display Properties window all start normally.
-  EXPECT_EQ(Dispatch(""), "saver");
+  EXPECT_TRUE(platform.boxes.empty());
+  // The other modes never take the lock, so they never stop a saver from
+  // starting and are never refused; an open display settings dialog starts
+  // a saver of its own.
+  const int requests = platform.lockRequests;
   EXPECT_EQ(Dispatch("/p 5"), "preview");
   EXPECT_EQ(Dispatch("/c"), "config");
   EXPECT_EQ(Dispatch("/a 1"), "password");
-  recorder.openWindowTitle = "Display Properties";
+  EXPECT_EQ(platform.lockRequests, requests);
+  platform.system.displayPropertiesOpen = true;
   EXPECT_EQ(Dispatch("/s"), "saver");
 }
 
 TEST_F(MainTest, SettingsAreReadBeforeTheModeStarts) {
-  recorder.WriteSettings("[Vexlar]\nspeed=33\n");
+  platform.folders.WriteSettings("[Vexlar]\nspeed=33\n");
   EXPECT_EQ(Dispatch("/s"), "saver");
   EXPECT_EQ(speedSeen, 33);
 }
@@ -80,19 +82,28 @@ TEST_F(MainTest, ChangePasswordReadsTheOwnerAfterTheSwitch) {
     size_t errorBoxes;
   } cases[] = {{"/a 1234", 1234, 0}, {"/a", 0, 1}, {"/a:99", 99, 0}, {"/a xyz", 0, 1}};
   for (const Case& c : cases) {
-    recorder.boxes.clear();
-    platform::SetCommandLine(c.commandLine);
-    Starter s;
+    platform.boxes.clear();
+    platform.system.passwordChanges.clear();
+    platform.SetCommandLine(c.commandLine);
+    Starter s(platform);
     ChangePassword(s);
-    EXPECT_EQ(s.runMode, 3);
+    EXPECT_EQ(s.run.runMode, 3);
     EXPECT_EQ(s.passwordOwner.value_or(0), c.owner) << c.commandLine;
-    // The error box (if any), then the stand-in's own box.
-    ASSERT_EQ(recorder.boxes.size(), c.errorBoxes + 1) << c.commandLine;
+    ASSERT_EQ(platform.boxes.size(), c.errorBoxes) << c.commandLine;
     if (c.errorBoxes) {
-      EXPECT_EQ(vx::testing::MessageOf(recorder.boxes[0]), "Error Changing Password.");
+      EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Changing Password.");
     }
-    EXPECT_NE(recorder.boxes.back().text.find("screen lock"), std::string::npos);
+    EXPECT_EQ(platform.system.passwordChanges, std::vector<intptr_t>{c.owner}) << c.commandLine;
   }
+}
+
+// On Linux the password mode says, in a plain box, who keeps passwords.
+TEST(PasswordMode, TheDesktopsLockIsNamed) {
+  vx::testing::X11TestPlatform platform;
+  platform.X11Platform::System().ChangePassword(0);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].title, "Vexlar");
+  EXPECT_NE(platform.boxes[0].text.find("screen lock"), std::string::npos);
 }
 
 }  // namespace

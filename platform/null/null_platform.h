@@ -12,31 +12,10 @@
 
 #include "platform/null/null_sequencer.h"
 #include "platform/platform.h"
-#include "platform/saver_system.h"
+#include "platform/null/null_saver_system.h"
 #include "platform/testing/boxes.h"
 
 namespace vx::platform {
-
-class NullSaverSystem : public SaverSystem {
- public:
-  SystemFamily Family() override { return family; }
-  std::optional<std::string> PasswordSetting() override { return passwordSetting; }
-  void SetSaverRunning(bool running) override { saverRunning.push_back(running); }
-  bool VerifyPassword(intptr_t) override {
-    ++verifications;
-    return passwordRight;
-  }
-  bool DisplayPropertiesOpen() override { return displayPropertiesOpen; }
-  void ChangePassword(intptr_t ownerWindow) override { passwordChanges.push_back(ownerWindow); }
-
-  SystemFamily family = SystemFamily::kOther;
-  std::optional<std::string> passwordSetting;
-  bool passwordRight = true;
-  bool displayPropertiesOpen = false;
-  std::vector<bool> saverRunning;  // every raise (true) and lowering (false)
-  int verifications = 0;
-  std::vector<intptr_t> passwordChanges;
-};
 
 class NullPlatform : public Platform {
  public:

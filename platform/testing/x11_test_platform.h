@@ -1,23 +1,56 @@
 // For tests of windows: the Linux backend on Qt's offscreen platform (unless
 // QT_QPA_PLATFORM says otherwise), with boxes recorded, the end of the
-// program thrown as EndOfProgram, and its folders in a fresh temporary one.
+// program thrown as EndOfProgram, its folders in a fresh temporary one, and
+// the instance lock and the system's saver services as the test says.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/null/null_saver_system.h"
 #include "platform/testing/boxes.h"
 #include "platform/testing/temp_folders.h"
 #include "platform/x11/x11_platform.h"
 
 namespace vx::testing {
 
-class X11TestPlatform {
+// Made before the platform it serves, which needs the folders' names.
+struct TestFolders {
+  TempFolders folders;
+};
+
+class X11TestPlatform : private TestFolders, public platform::X11Platform {
  public:
-  explicit X11TestPlatform(const std::string& commandLine = "") {
+  explicit X11TestPlatform(const std::string& commandLine = "")
+      : X11Platform(MakeOptions(commandLine)) {
+    Randomness().Seed(1234);
+  }
+
+  platform::X11Platform& platform() { return *this; }
+
+  bool TakeInstanceLock() override {
+    ++lockRequests;
+    return !anotherSaverRunning;
+  }
+  platform::SaverSystem& System() override { return system; }
+
+  std::vector<std::string> texts() const {
+    std::vector<std::string> result;
+    for (const Box& box : boxes) result.push_back(box.text);
+    return result;
+  }
+
+  using TestFolders::folders;
+  std::vector<Box> boxes;
+  int ends = 0;
+  bool anotherSaverRunning = false;
+  int lockRequests = 0;
+  platform::NullSaverSystem system;
+
+ private:
+  Options MakeOptions(const std::string& commandLine) {
     platform::StartToolkitForTests();
-    platform::X11Platform::Options options;
+    Options options;
     options.commandLine = commandLine;
     options.dataDirectory = folders.dataDir();
     options.settingsDirectory = folders.settingsDir();
@@ -28,25 +61,8 @@ class X11TestPlatform {
       ++ends;
       throw platform::EndOfProgram();
     };
-    platform_ = std::make_unique<platform::X11Platform>(std::move(options));
-    platform_->Randomness().Seed(1234);
+    return options;
   }
-
-  platform::X11Platform& platform() { return *platform_; }
-  operator platform::Platform&() { return *platform_; }  // NOLINT: a test platform is a platform
-
-  std::vector<std::string> texts() const {
-    std::vector<std::string> result;
-    for (const Box& box : boxes) result.push_back(box.text);
-    return result;
-  }
-
-  TempFolders folders;
-  std::vector<Box> boxes;
-  int ends = 0;
-
- private:
-  std::unique_ptr<platform::X11Platform> platform_;
 };
 
 }  // namespace vx::testing

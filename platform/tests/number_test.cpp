@@ -28,11 +28,26 @@ TEST(Val, ReadsTheLeadingNumberLeniently) {
       {"second point stops", "1.2.3", 1.2},
       {"sign alone", "-", 0},
       {"blank inside stops", "1 2", 1},
+      {"comma is no decimal point", "2,5", 2},
+      {"too small for a double reads as zero", "1e-999", 0},
+      {"too small with many digits", "12345.678e-400", 0},
+      {"large exponent, small number", "0.00001e312", 1e307},
+      {"small exponent, large number", "100000e-300", 1e-295},
+      {"zero with a huge exponent", "0e99999999999999999999", 0},
   };
   for (const ValCase& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << c.name;
 }
 
-TEST(Val, NumberBeyondDoubleFails) { EXPECT_THROW(Val("1e999"), ConversionError); }
+TEST(Val, NumberBeyondDoubleFails) {
+  for (const char* text : {"1e999", "-1e999", "1000e306", "0.001e312", "1e99999999999999999999"}) {
+    EXPECT_THROW(Val(text), ConversionError) << text;
+  }
+  EXPECT_DOUBLE_EQ(Val("1.7976931348623157e308"), 1.7976931348623157e308);
+  // The digits, not the exponent's sign, decide between too large and too small.
+  const std::string zeros(400, '0');
+  EXPECT_THROW(Val("1" + zeros + "e-5"), ConversionError);
+  EXPECT_EQ(Val("0." + zeros + "1e5"), 0);
+}
 
 TEST(CInt, RoundsHalvesToEven) {
   const std::pair<double, int16_t> cases[] = {{2.5, 2},   {3.5, 4},   {-2.5, -2}, {0.5, 0},

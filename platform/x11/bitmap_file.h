@@ -1,4 +1,5 @@
-// Reading BMP files into surfaces, through the toolkit's image reader.
+// Reading BMP pictures from disk into surfaces, for the X11 backend's
+// Platform::LoadBitmap.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +8,11 @@
 
 namespace vx::platform {
 
-// The picture at its own size, or the reason it cannot be had. Needs no
-// running toolkit.
+// Reads a BMP file at its own size. The reason is kMissing for a path that is
+// not a regular file or cannot be opened, kNotABitmap for anything the BMP
+// reader refuses (an empty file included), kTruncated for a BMP that ends
+// before its last pixel, and kTooLarge for a side over Surface::kMaxSide or a
+// picture that would take more than 256 MB. Needs no application object.
 BitmapLoad LoadBitmapFile(const std::filesystem::path& file);
 
 }  // namespace vx::platform

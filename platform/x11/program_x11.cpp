@@ -29,6 +29,7 @@
 
 #include "platform/forms.h"
 #include "platform/program.h"
+#include "platform/settings_place.h"
 #include "platform/saver_system.h"
 #include "platform/sequencer.h"
 #include "platform/x11/bitmap_file.h"
@@ -179,11 +180,7 @@ std::filesystem::path X11Platform::DataDirectory() const {
 
 std::filesystem::path X11Platform::SettingsDirectory() const {
   if (!options_.settingsDirectory.empty()) return options_.settingsDirectory;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::filesystem::path(config) / "vexlar";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".config" / "vexlar";
-  return {};
+  return UserSettingsDirectory();
 }
 
 void X11Platform::OnTerminate(std::function<void()> action) {

@@ -36,6 +36,7 @@ class X11Platform : public Platform {
   ~X11Platform() override;
 
   std::string CommandLine() const override { return options_.commandLine; }
+  void SetCommandLine(std::string commandLine) { options_.commandLine = std::move(commandLine); }
   std::filesystem::path DataDirectory() const override;
   std::filesystem::path SettingsDirectory() const override;
   void ShowMessage(const std::string& text, const std::string& title) override;

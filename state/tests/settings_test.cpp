@@ -1,25 +1,25 @@
 #include <gtest/gtest.h>
 
-#include "platform/testing/recorder.h"
-#include "starter/starter.h"
+#include "platform/testing/null_test_platform.h"
+#include "state/settings.h"
 
 namespace vx {
 namespace {
 
 class GetDataTest : public ::testing::Test {
  protected:
-  Starter Read(const std::string& settings) {
-    if (!settings.empty()) recorder.WriteSettings("[Vexlar]\n" + settings);
-    Starter s;
-    GetData(s);
+  Settings Read(const std::string& settings) {
+    if (!settings.empty()) platform.folders.WriteSettings("[Vexlar]\n" + settings);
+    Settings s;
+    GetData(platform, s);
     return s;
   }
-  std::string Music(const char* name) { return recorder.dataDir() + name; }
-  vx::testing::Recorder recorder;
+  std::filesystem::path Music(const char* name) { return platform.folders.dataDir() / name; }
+  vx::testing::NullTestPlatform platform;
 };
 
 TEST_F(GetDataTest, NoSettingsFileGivesTheDefaults) {
-  Starter s = Read("");
+  Settings s = Read("");
   EXPECT_EQ(s.picchoice, 1);
   EXPECT_EQ(s.quantity, 5);
   EXPECT_EQ(s.speed, 70);
@@ -28,18 +28,18 @@ TEST_F(GetDataTest, NoSettingsFileGivesTheDefaults) {
   EXPECT_EQ(s.backHeight, 124);
   EXPECT_EQ(s.backLayout, 1);
   EXPECT_EQ(s.musicchoice, 0);
-  EXPECT_EQ(s.musicFiles[1], Music("\\lanfa1.Mid"));
-  EXPECT_EQ(s.musicFiles[4], Music("\\lanfa4.Mid"));
+  EXPECT_EQ(s.musicFiles[1], Music("lanfa1.Mid"));
+  EXPECT_EQ(s.musicFiles[4], Music("lanfa4.Mid"));
   EXPECT_EQ(s.synchronize, 0);
   EXPECT_EQ(s.trailing, 0);
   EXPECT_EQ(s.message, 0);
   EXPECT_EQ(s.centered, 0);
   EXPECT_EQ(s.messagetext, "");
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(GetDataTest, WhatTheDialogWritesReadsBack) {
-  Starter s = Read(
+  Settings s = Read(
       "picchoice= 4\nquantity=6\nsynchronize=1\ntrailing=1\nbackground= 2\nspeed=140\n"
       "centered=0\nmusicchoice= 2\nmessage=1\nmessagetext=  Hello <b>there</b>\n");
   EXPECT_EQ(s.picchoice, 4);
@@ -49,7 +49,7 @@ TEST_F(GetDataTest, WhatTheDialogWritesReadsBack) {
   EXPECT_EQ(s.background, 2);
   EXPECT_EQ(s.backWidth, 225);
   EXPECT_EQ(s.speed, 140);
-  EXPECT_EQ(s.musicFiles[3], Music("\\kesto3.Mid"));
+  EXPECT_EQ(s.musicFiles[3], Music("kesto3.Mid"));
   EXPECT_EQ(s.message, -1);
   EXPECT_EQ(s.messagetext, "Hello <b>there</b>");
 }
@@ -69,7 +69,7 @@ TEST_F(GetDataTest, QuantityPicchoiceAndCenteredInterplay) {
       {"negative picchoice stays", "picchoice=-3\nquantity=2\n", -3, 2, 0},
   };
   for (const Case& c : cases) {
-    Starter s = Read(c.settings);
+    Settings s = Read(c.settings);
     EXPECT_EQ(s.picchoice, c.picchoice) << c.name;
     EXPECT_EQ(s.quantity, c.quantity) << c.name;
     EXPECT_EQ(s.centered, c.centered) << c.name;
@@ -93,17 +93,18 @@ TEST_F(GetDataTest, BackgroundAndMusicTables) {
     int16_t width, height, layout;
     const char* firstTune;
   } cases[] = {
-      {"background= 1\nmusicchoice= 1\n", 216, 319, 2, "\\tumwe1.Mid"},
+      {"background= 1\nmusicchoice= 1\n", 216, 319, 2, "tumwe1.Mid"},
       {"background= 3\nmusicchoice= 3\n", 0, 0, 3, ""},
-      {"background=5\nmusicchoice=7\n", 0, 0, 0, "\\lanfa1.Mid"},
-      {"background=-1\nmusicchoice=-1\n", 0, 0, 0, "\\lanfa1.Mid"},
+      {"background=5\nmusicchoice=7\n", 0, 0, 0, "lanfa1.Mid"},
+      {"background=-1\nmusicchoice=-1\n", 0, 0, 0, "lanfa1.Mid"},
   };
   for (const Case& c : cases) {
-    Starter s = Read(c.settings);
+    Settings s = Read(c.settings);
     EXPECT_EQ(s.backWidth, c.width) << c.settings;
     EXPECT_EQ(s.backHeight, c.height) << c.settings;
     EXPECT_EQ(s.backLayout, c.layout) << c.settings;
-    EXPECT_EQ(s.musicFiles[1], *c.firstTune ? Music(c.firstTune) : "") << c.settings;
+    EXPECT_EQ(s.musicFiles[1], *c.firstTune ? Music(c.firstTune) : std::filesystem::path())
+        << c.settings;
     EXPECT_EQ(s.musicFiles[4].empty(), *c.firstTune == '\0') << c.settings;
   }
 }
@@ -114,15 +115,15 @@ TEST_F(GetDataTest, MessageTextReadsBackAtMost127Characters) {
 }
 
 TEST_F(GetDataTest, KeysOfOtherSectionsAreIgnored) {
-  recorder.WriteSettings("[Elsewhere]\nspeed=9\nquantity=2\n");
-  Starter s;
-  GetData(s);
+  platform.folders.WriteSettings("[Elsewhere]\nspeed=9\nquantity=2\n");
+  Settings s;
+  GetData(platform, s);
   EXPECT_EQ(s.speed, 70);
   EXPECT_EQ(s.quantity, 5);
 }
 
 TEST_F(GetDataTest, FailedConversionsReportAndRunTheGuardedAction) {
-  Starter s = Read(
+  Settings s = Read(
       "picchoice=40000\nbackground=99999\nspeed=1e999\nquantity=70000\ncentered=1e400\n"
       "trailing=1e999\n");
   // picchoice and background keep 0; the geometry follows the unchanged 0.
@@ -135,8 +136,8 @@ TEST_F(GetDataTest, FailedConversionsReportAndRunTheGuardedAction) {
   EXPECT_EQ(s.centered, -1);
   EXPECT_EQ(s.quantity, 1);  // set by centred after its own failure
   // picchoice, trailing, background, speed twice, quantity, centered.
-  ASSERT_EQ(recorder.boxes.size(), 7u);
-  for (const auto& box : recorder.boxes) {
+  ASSERT_EQ(platform.boxes.size(), 7u);
+  for (const auto& box : platform.boxes) {
     EXPECT_EQ(box.title, "ScreenSaver Error");
     EXPECT_EQ(vx::testing::MessageOf(box), "Error Getting Data.");
     EXPECT_NE(box.text.find("\rPlease report to "), std::string::npos);
@@ -144,11 +145,20 @@ TEST_F(GetDataTest, FailedConversionsReportAndRunTheGuardedAction) {
   }
 }
 
+TEST_F(GetDataTest, NoSettingsFolderReadsDefaultsAndRefusesToWrite) {
+  platform.settingsDirectory.clear();
+  EXPECT_EQ(Read("").speed, 70);
+  EXPECT_TRUE(platform.boxes.empty());
+  WriteIni(platform, SettingsFile(platform), "Vexlar", "speed", "5");
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
+}
+
 TEST_F(GetDataTest, WriteIniReportsAFailedWrite) {
-  std::filesystem::create_directories(recorder.settingsPath());
-  WriteIni("Orvane.ini", "Vexlar", "speed", "5");
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(vx::testing::MessageOf(recorder.boxes[0]), "Error Saving To INI File.");
+  std::filesystem::create_directories(platform.folders.settingsPath());
+  WriteIni(platform, SettingsFile(platform), "Vexlar", "speed", "5");
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
 }
 
 }  // namespace
