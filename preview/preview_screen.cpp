@@ -1,6 +1,8 @@
 #include "preview/preview_screen.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/guard.h"
 #include "platform/number.h"
@@ -17,21 +19,21 @@ constexpr int kTickMilliseconds = 70;
 constexpr size_t kMaxHostTail = 1000;
 
 // A window id as the saver frameworks pass it: "0x" and hexadecimal digits
-// at the end of the command line. Nothing when the tail is not one.
-std::optional<int32_t> HexTail(const std::string& text) {
+// at the end of the command line. Nothing when the tail is not one; the value
+// is left for the caller to fit into 32 bits, as a decimal one is.
+std::optional<double> HexTail(const std::string& text) {
   const size_t blank = text.find_last_of(' ');
   const std::string word = blank == std::string::npos ? text : text.substr(blank + 1);
-  if (word.size() < 3 || word.size() > 10 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) {
+  if (word.size() < 3 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) {
     return std::nullopt;
   }
-  uint32_t value = 0;
+  double value = 0;
   for (size_t i = 2; i < word.size(); ++i) {
     const int c = std::tolower(static_cast<unsigned char>(word[i]));
     if (!std::isxdigit(c)) return std::nullopt;
-    value = value * 16 + static_cast<uint32_t>(std::isdigit(c) ? c - '0' : c - 'a' + 10);
+    value = value * 16 + (std::isdigit(c) ? c - '0' : c - 'a' + 10);
   }
-  if (value > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(value);
+  return value;
 }
 
 }  // namespace
@@ -63,7 +65,12 @@ PreviewScreen::PreviewScreen(Platform& platform, const std::array<int32_t, 4>& h
   Guard(platform, kInitError, [&] {
     one.YCoord = CLng((static_cast<double>(host[3]) - host[1]) / 2.0 - one.CelHeight / 2.0);
   });
-  image = Surface::Blank(std::max(1, host[2] - host[0]), std::max(1, host[3] - host[1]));
+  // The picture has the host's size. Its sides are taken in 64 bits, where
+  // no rectangle overflows them, and kept to what a surface can be.
+  auto side = [](int32_t from, int32_t to) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{to} - from, 1, Surface::kMaxSide));
+  };
+  image = Surface::Blank(side(host[0], host[2]), side(host[1], host[3]));
   image.TrackDamage(true);
 }
 
@@ -97,8 +104,11 @@ void PreviewScreen::Form_Unload() {
 }
 
 int32_t FindHostWindow(Platform& platform, const std::string& commandLine) {
-  if (std::optional<int32_t> hex = HexTail(commandLine)) return *hex;
   int32_t host = 0;
+  if (std::optional<double> hex = HexTail(commandLine)) {
+    Guard(platform, kRunError, [&] { host = CLng(*hex); });
+    return host;
+  }
   const std::string& text = commandLine;
   // Only blanks, signs, digits, points and exponent letters can stand in a
   // numeric tail, so the search starts after the last character that
