@@ -19,7 +19,8 @@ enum class SequencerError {
   kNoSuchTune,      // the id names no open tune
 };
 
-// Names an open tune; 0 names none.
+// Names an open tune; 0 names none. A sequencer never hands out the same id
+// twice, so the id of a closed tune names nothing from then on.
 using TuneId = int;
 
 struct TuneOpen {
@@ -32,14 +33,20 @@ struct TuneStatus {
   SequencerError error = SequencerError::kNone;
 };
 
+// The largest tune file a sequencer opens. Real tunes are a few kilobytes;
+// the cap keeps a stray huge file from being read into memory.
 inline constexpr size_t kMaxTuneBytes = size_t{1} << 20;
 
 class Sequencer {
  public:
   virtual ~Sequencer() = default;
 
-  // Checks the file (CheckMidiBytes) and opens it for playing. Called at the
-  // start of a full-screen run, once per tune.
+  // A call with an id that names no open tune (0 included) does nothing and
+  // fails with kNoSuchTune.
+
+  // Checks the file (regular file, at most kMaxTuneBytes, CheckMidiBytes)
+  // and opens it for playing; an empty path names nothing. Called at the
+  // start of a full-screen run, once per tune. The tune waits, not playing.
   virtual TuneOpen Open(const std::filesystem::path& file) = 0;
   // Starts the tune: from the beginning after it ended, where it stopped
   // after Stop; nothing on a playing tune. Playing one tune stops any other.

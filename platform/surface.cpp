@@ -109,45 +109,53 @@ void Damage::Clear() {
 }
 
 Surface Surface::Blank(int width, int height) {
-  Surface surface;
-  if (!ValidSize(width, height)) return surface;
+  if (!ValidSize(width, height)) return Surface();
   try {
-    surface.pixels_.assign(static_cast<size_t>(width) * height, 0);
+    return FromPixels(width, height, PixelBuffer(static_cast<size_t>(width) * height, 0));
   } catch (const std::bad_alloc&) {
     return Surface();
   }
-  surface.width_ = width;
-  surface.height_ = height;
-  return surface;
 }
 
 Surface Surface::FromPixels(int width, int height, PixelBuffer pixels) {
-  Surface surface;
   if (!ValidSize(width, height) || pixels.size() != static_cast<size_t>(width) * height) {
-    return surface;
+    return Surface();
   }
   for (uint32_t& pixel : pixels) pixel &= 0x00FFFFFF;
-  surface.pixels_ = std::move(pixels);
+  try {
+    auto storage = std::make_shared<PixelBuffer>(std::move(pixels));
+    uint32_t* bits = storage->data();
+    return Adopt(width, height, bits, std::move(storage));
+  } catch (const std::bad_alloc&) {
+    return Surface();
+  }
+}
+
+Surface Surface::Adopt(int width, int height, uint32_t* bits, std::shared_ptr<void> owner) {
+  Surface surface;
+  if (!ValidSize(width, height) || bits == nullptr) return surface;
   surface.width_ = width;
   surface.height_ = height;
+  surface.bits_ = bits;
+  surface.storage_ = std::move(owner);
   return surface;
 }
 
 Surface::Surface(Surface&& other) noexcept
     : width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)),
-      pixels_(std::move(other.pixels_)),
+      bits_(std::exchange(other.bits_, nullptr)),
+      storage_(std::move(other.storage_)),
       tracking_(std::exchange(other.tracking_, false)),
-      damage_(std::exchange(other.damage_, Damage())) {
-  other.pixels_.clear();
-}
+      damage_(std::exchange(other.damage_, Damage())) {}
 
 Surface& Surface::operator=(Surface&& other) noexcept {
   if (this == &other) return *this;
   width_ = std::exchange(other.width_, 0);
   height_ = std::exchange(other.height_, 0);
-  pixels_ = std::move(other.pixels_);
-  other.pixels_.clear();
+  bits_ = std::exchange(other.bits_, nullptr);
+  storage_ = std::move(other.storage_);
+  other.storage_.reset();
   tracking_ = std::exchange(other.tracking_, false);
   damage_ = std::exchange(other.damage_, Damage());
   return *this;
@@ -155,12 +163,12 @@ Surface& Surface::operator=(Surface&& other) noexcept {
 
 uint32_t Surface::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
-  return pixels_[static_cast<size_t>(y) * width_ + x];
+  return bits_[static_cast<size_t>(y) * width_ + x];
 }
 
 void Surface::SetPixel(int x, int y, uint32_t colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<size_t>(y) * width_ + x] = colour & 0x00FFFFFF;
+  bits_[static_cast<size_t>(y) * width_ + x] = colour & 0x00FFFFFF;
   NoteWrite({x, y, 1, 1});
 }
 
@@ -221,10 +229,10 @@ bool BitBlt(Surface& dest, int x, int y, int width, int height, const Surface& s
       Clip(x, y, width, height, sx, sy, dest.Bounds(), reads ? &srcBounds : nullptr);
   if (!p) return true;
   blit::Area area;
-  area.dest = dest.pixels_.data() + static_cast<ptrdiff_t>(p->dest.y) * dest.width_ + p->dest.x;
+  area.dest = dest.bits_ + static_cast<ptrdiff_t>(p->dest.y) * dest.width_ + p->dest.x;
   area.dest_stride = dest.width_;
   if (reads) {
-    area.src = src.pixels_.data() + static_cast<ptrdiff_t>(p->sy) * src.width_ + p->sx;
+    area.src = src.bits_ + static_cast<ptrdiff_t>(p->sy) * src.width_ + p->sx;
     area.src_stride = src.width_;
     area.same_buffer = &src == &dest;
   }

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/pixel_buffer.h"
@@ -52,13 +52,17 @@ class Surface {
   // A surface holding the picture, given row by row; the top byte of every
   // pixel is cleared. Empty when the size is invalid or the count differs.
   static Surface FromPixels(int width, int height, PixelBuffer pixels);
+  // A black surface whose pixels live in memory a backend provides (shared
+  // with the window system, say); owner keeps that memory alive and frees
+  // it when the surface goes. Empty when the size is invalid or bits is null.
+  static Surface Adopt(int width, int height, uint32_t* bits, std::shared_ptr<void> owner);
 
   Surface(Surface&&) noexcept;
   Surface& operator=(Surface&&) noexcept;
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
-  bool Empty() const { return pixels_.empty(); }
+  bool Empty() const { return bits_ == nullptr; }
   explicit operator bool() const { return !Empty(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -68,7 +72,7 @@ class Surface {
   uint32_t Pixel(int x, int y) const;
   void SetPixel(int x, int y, uint32_t colour);
   // Rows are Width() pixels apart. Reading only; writes go through BitBlt.
-  const uint32_t* Bits() const { return pixels_.data(); }
+  const uint32_t* Bits() const { return bits_; }
 
   // While tracking is on, every rectangle written is recorded until taken;
   // a window presents only those.
@@ -82,7 +86,8 @@ class Surface {
 
   int width_ = 0;
   int height_ = 0;
-  PixelBuffer pixels_;
+  uint32_t* bits_ = nullptr;
+  std::shared_ptr<void> storage_;  // owns bits_
   bool tracking_ = false;
   Damage damage_;
 };

@@ -14,6 +14,7 @@
 
 #include "platform/forms.h"
 #include "platform/x11/forms_x11.h"
+#include "platform/x11/presenter.h"
 
 namespace vx::platform {
 
@@ -44,6 +45,7 @@ class FormWidget : public QWidget {
   explicit FormWidget(FormImpl* impl) : QWidget(nullptr, FlagsFor(impl->kind)), impl_(impl) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    if (impl->nativePaint) setAttribute(Qt::WA_PaintOnScreen);
     setFocusPolicy(Qt::StrongFocus);
     QPalette palette = this->palette();
     if (impl->kind != FormKind::kDialog) {
@@ -53,7 +55,19 @@ class FormWidget : public QWidget {
   }
 
  protected:
+  QPaintEngine* paintEngine() const override {
+    return impl_->nativePaint ? nullptr : QWidget::paintEngine();
+  }
+
   void paintEvent(QPaintEvent* event) override {
+    if (impl_->nativePaint) {
+      if (Presenter* presenter = impl_->EnsurePresenter()) {
+        static const Surface kNothing;
+        presenter->Put(impl_->presented ? *impl_->presented : kNothing,
+                       impl_->DevicePixels(event->region()));
+      }
+      return;
+    }
     QPainter painter(this);
     const Surface* shown = impl_->presented;
     if (shown == nullptr || shown->Empty()) {
@@ -169,8 +183,28 @@ struct TimerImpl {
 
 FormImpl::FormImpl(Form* owner, X11Platform& x11, FormKind kind)
     : owner(owner), x11(x11), kind(kind) {
+  nativePaint = kind == FormKind::kFullScreen && ToolkitConnection() != nullptr;
   widget = new FormWidget(this);
   x11.forms.push_back(this);
+}
+
+Presenter* FormImpl::EnsurePresenter() {
+  if (!presenter && widget->testAttribute(Qt::WA_WState_Created)) {
+    presenter = std::make_unique<Presenter>(ToolkitConnection(),
+                                            static_cast<xcb_window_t>(widget->winId()));
+  }
+  return presenter && presenter->Usable() ? presenter.get() : nullptr;
+}
+
+std::vector<Rect> FormImpl::DevicePixels(const QRegion& region) const {
+  const qreal ratio = widget->devicePixelRatioF();
+  std::vector<Rect> rects;
+  for (const QRect& r : region) {
+    const QRect d = QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                        .toAlignedRect();
+    rects.push_back({d.x(), d.y(), d.width(), d.height()});
+  }
+  return rects;
 }
 
 FormImpl::~FormImpl() {
@@ -342,6 +376,17 @@ void Form::SetCoverArea(const Rect& area) { impl_->coverArea = area; }
 
 void Form::Present(Surface& image) {
   QWidget* widget = impl_->widget;
+  if (impl_->nativePaint) {
+    Presenter* presenter = impl_->EnsurePresenter();
+    if (presenter == nullptr) return;
+    presenter->Adopt(image);
+    const bool fresh = impl_->presented != &image;
+    impl_->presented = &image;
+    std::vector<Rect> damage = image.TakeDamage();
+    if (fresh) damage = {image.Bounds()};
+    presenter->Put(image, damage);
+    return;
+  }
   if (impl_->presented != &image) {
     // A new surface: all of it is news.
     impl_->presented = &image;

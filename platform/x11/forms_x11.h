@@ -2,17 +2,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/forms.h"
 #include "platform/x11/x11_platform.h"
 
+class QRegion;
 class QWidget;
 
 namespace vx::platform {
 
 class FormWidget;
+class Presenter;
 struct TimerImpl;
 
 struct FormImpl {
@@ -28,6 +31,13 @@ struct FormImpl {
   bool loaded = false;
   // What the window shows; null until the first Present.
   Surface* presented = nullptr;
+  // Full-screen windows on X put their pixels straight into the window,
+  // outside the toolkit's painting: no second copy of the frame is kept.
+  bool nativePaint = false;
+  std::unique_ptr<Presenter> presenter;
+  Presenter* EnsurePresenter();
+  // The rectangles, in the toolkit's logical pixels, to device pixels.
+  std::vector<Rect> DevicePixels(const QRegion& region) const;
   std::optional<Rect> coverArea;  // device pixels
   std::vector<TimerImpl*> timers;
   intptr_t host = 0;

@@ -35,6 +35,7 @@
 #include "platform/x11/bitmap_file.h"
 #include "platform/x11/forms_x11.h"
 #include "platform/x11/instance_lock.h"
+#include "platform/x11/presenter.h"
 #include "platform/x11/sequencer_fluidsynth.h"
 #include "platform/x11/x11_platform.h"
 
@@ -91,10 +92,6 @@ struct XConnection {
   bool ok() const { return connection && !xcb_connection_has_error(connection) && screen; }
 };
 
-xcb_connection_t* QtConnection() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
 
 }  // namespace
 
@@ -145,6 +142,11 @@ class HostWatch : public QAbstractNativeEventFilter {
 };
 
 // --- The platform ---------------------------------------------------------------
+
+xcb_connection_t* ToolkitConnection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
 
 X11Platform::X11Platform(Options options) : options_(std::move(options)) {}
 
@@ -393,7 +395,7 @@ void Form::EmbedInto(intptr_t hostWindow, int width, int height) {
   QWidget* widget = impl_->widget;
   impl_->host = hostWindow;
   const auto host = static_cast<xcb_window_t>(hostWindow);
-  xcb_connection_t* c = QtConnection();
+  xcb_connection_t* c = ToolkitConnection();
   // Hearing about the host's end is asked for first: once that request has
   // gone through, no way the host can go unnoticed remains.
   if (c != nullptr) {
