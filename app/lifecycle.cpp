@@ -56,9 +56,9 @@ void StartSaver(Starter& s) {
     if (s.run.osFamily != "95") return;
     std::string setting = ReadRegValue(s);
     // A setting that is not a number as a whole leaves the password off, silently.
-    if (platform::IsNumeric(setting)) {
+    if (platform::IsNumber(setting)) {
       try {
-        s.run.usePassword = platform::CInt(setting);
+        s.run.usePassword = platform::RoundToInt16(setting);
       } catch (const platform::ConversionError&) {
       }
     }

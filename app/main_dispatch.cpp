@@ -65,7 +65,7 @@ void ChangePassword(Starter& s) {
   s.run.runMode = 3;
   const std::string raw = s.platform.CommandLine();
   platform::Guard(s.platform, "Error Changing Password.", [&] {
-    s.passwordOwner = platform::CLng(raw.size() > 3 ? raw.substr(3) : std::string());
+    s.passwordOwner = platform::RoundToInt32(raw.size() > 3 ? raw.substr(3) : std::string());
   });
   platform::Guard(s.platform, "Error Changing Password.", [&] {
     s.platform.System().ChangePassword(s.passwordOwner.value_or(0));

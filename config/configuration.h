@@ -67,8 +67,13 @@ class Configuration : public platform::Form {
   std::unique_ptr<messageentry> messageEntry;
 
  protected:
-  void Form_Load() override;
-  void Form_Unload() override;
+  void Form_Load();
+  void Form_Unload();
+
+ private:
+  // The window system's events, handed to the handlers above.
+  void OnLoad() override { Form_Load(); }
+  void OnUnload() override { Form_Unload(); }
 };
 
 // Creates and loads the options dialog, which fills itself from the settings

@@ -18,8 +18,8 @@ messageentry::messageentry(platform::Platform& platform, const Settings& setting
   SetClientSize(345, 95);
   // Left only through its two buttons or Enter: no close box, and Enter is
   // heard by the window whichever control has the focus.
-  SetControlBox(false);
-  SetKeyPreview(true);
+  SetCloseBox(false);
+  SetKeysFirst(true);
   Apply.OnClick([this] { Apply_Click(); });
   Cancel.OnClick([this] { Cancel_Click(); });
 }

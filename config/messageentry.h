@@ -26,9 +26,15 @@ class messageentry : public platform::Form {
   platform::CommandButton Cancel;
 
  protected:
-  void Form_Load() override;
-  void Form_Activate() override;
-  void Form_KeyPress(int charCode) override;
+  void Form_Load();
+  void Form_Activate();
+  void Form_KeyPress(int charCode);
+
+ private:
+  // The window system's events, handed to the handlers above.
+  void OnLoad() override { Form_Load(); }
+  void OnActivate() override { Form_Activate(); }
+  void OnKeyPress(int charCode) override { Form_KeyPress(charCode); }
 };
 
 }  // namespace vx

@@ -46,9 +46,9 @@ int32_t ReferenceHost(const std::string& text) {
   if (run > 1000) return 0;
   for (size_t i = text.size(); i >= 1; --i) {
     std::string tail = text.substr(text.size() - i);
-    if (platform::IsNumeric(tail)) {
+    if (platform::IsNumber(tail)) {
       try {
-        return platform::CLng(platform::Val(tail));
+        return platform::RoundToInt32(platform::LeadingNumber(tail));
       } catch (const platform::ConversionError&) {
         return 0;
       }

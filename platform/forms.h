@@ -23,8 +23,8 @@ enum class FormKind {
   kEmbedded,    // borderless, made a child of another program's window
 };
 
-// Key codes passed to Form_KeyDown follow the toolkit's key numbers; the
-// character code of Form_KeyPress is the typed character (13 for Enter).
+// Key codes passed to OnKeyDown follow the toolkit's key numbers; the
+// character code of OnKeyPress is the typed character (13 for Enter).
 class Form {
  public:
   Form(Platform& platform, FormKind kind);
@@ -32,7 +32,7 @@ class Form {
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  // Creates the window if needed and runs Form_Load once; does not show it.
+  // Creates the window if needed and runs OnLoad once; does not show it.
   void Load();
   bool Loaded() const;
   // Show (modeless) loads first when needed. A dialog window also becomes
@@ -40,7 +40,7 @@ class Form {
   void Show();
   void Hide();
   bool Visible() const;
-  // Asks to close: Form_QueryUnload may cancel; otherwise Form_Unload runs
+  // Asks to close: OnQueryUnload may cancel; otherwise OnUnload runs
   // and the window goes. When the last loaded window goes, the program ends.
   void Unload();
 
@@ -62,12 +62,12 @@ class Form {
   // Whether the frame offers the window menu and the close box; set before
   // the first show. A window without them ignores the window manager's
   // requests to close: only its own controls can put it away.
-  void SetControlBox(bool on);
+  void SetCloseBox(bool on);
 
-  // With key preview on, Form_KeyDown and Form_KeyPress see every key press
+  // With this on, OnKeyDown and OnKeyPress see every key press
   // before the focused control does. A key whose handler hid or unloaded the
   // window goes no further.
-  void SetKeyPreview(bool on);
+  void SetKeysFirst(bool on);
 
   // Runs the action once, when the window has next been shown and the window
   // system has placed it; its frame geometry is known by then.
@@ -101,15 +101,15 @@ class Form {
   Platform& platform() const { return platform_; }
 
  protected:
-  virtual void Form_Load() {}
-  virtual void Form_Activate() {}
+  virtual void OnLoad() {}
+  virtual void OnActivate() {}
   // Return false to cancel the close.
-  virtual bool Form_QueryUnload() { return true; }
-  virtual void Form_Unload() {}
-  virtual void Form_Click() {}
-  virtual void Form_DblClick() {}
-  virtual void Form_KeyDown(int keyCode) { (void)keyCode; }
-  virtual void Form_KeyPress(int charCode) { (void)charCode; }
+  virtual bool OnQueryUnload() { return true; }
+  virtual void OnUnload() {}
+  virtual void OnClick() {}
+  virtual void OnDoubleClick() {}
+  virtual void OnKeyDown(int) {}
+  virtual void OnKeyPress(int) {}
 
  private:
   friend struct FormImpl;

@@ -13,7 +13,7 @@ namespace vx::platform {
 
 std::string ProgramTitle() { return VEXLAR_PRODUCT_NAME; }
 
-void MsgBox(Platform& platform, const std::string& text) {
+void PlainBox(Platform& platform, const std::string& text) {
   platform.ShowMessage(text, ProgramTitle());
 }
 

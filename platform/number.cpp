@@ -112,13 +112,13 @@ Int ToWhole(double value) {
 }
 
 double WholeText(const std::string& text) {
-  if (!IsNumeric(text)) throw ConversionError("type mismatch");
-  return Val(text);
+  if (!IsNumber(text)) throw ConversionError("type mismatch");
+  return LeadingNumber(text);
 }
 
 }  // namespace
 
-double Val(const std::string& text) {
+double LeadingNumber(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   std::string number;
@@ -128,7 +128,7 @@ double Val(const std::string& text) {
   return *value;
 }
 
-bool IsNumeric(const std::string& text) {
+bool IsNumber(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
   std::string number;
@@ -139,12 +139,12 @@ bool IsNumeric(const std::string& text) {
   return i == text.size() && ToDouble(number).has_value();
 }
 
-int16_t CInt(double value) { return ToWhole<int16_t>(value); }
-int32_t CLng(double value) { return ToWhole<int32_t>(value); }
-int16_t CInt(const std::string& text) { return CInt(WholeText(text)); }
-int32_t CLng(const std::string& text) { return CLng(WholeText(text)); }
+int16_t RoundToInt16(double value) { return ToWhole<int16_t>(value); }
+int32_t RoundToInt32(double value) { return ToWhole<int32_t>(value); }
+int16_t RoundToInt16(const std::string& text) { return RoundToInt16(WholeText(text)); }
+int32_t RoundToInt32(const std::string& text) { return RoundToInt32(WholeText(text)); }
 
-std::string Str(double value) {
+std::string NumberText(double value) {
   // Fifteen significant digits, as printf's "%.15g" in the C locale.
   char buffer[64];
   const auto written =

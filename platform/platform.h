@@ -89,7 +89,7 @@ class Platform {
 struct EndOfProgram {};
 
 // A plain box with the program's name as its title.
-void MsgBox(Platform& platform, const std::string& text);
+void PlainBox(Platform& platform, const std::string& text);
 
 // The common error box: the procedure's message, a carriage return and the
 // line that names the support address, under the title "ScreenSaver Error".

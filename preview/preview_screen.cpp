@@ -60,10 +60,10 @@ PreviewScreen::PreviewScreen(Platform& platform, const std::array<int32_t, 4>& h
   // other still centred. The differences are taken in double, where no
   // rectangle can overflow them.
   Guard(platform, kInitError, [&] {
-    one.XCoord = CLng((static_cast<double>(host[2]) - host[0]) / 2.0 - one.CelWidth / 2.0);
+    one.XCoord = RoundToInt32((static_cast<double>(host[2]) - host[0]) / 2.0 - one.CelWidth / 2.0);
   });
   Guard(platform, kInitError, [&] {
-    one.YCoord = CLng((static_cast<double>(host[3]) - host[1]) / 2.0 - one.CelHeight / 2.0);
+    one.YCoord = RoundToInt32((static_cast<double>(host[3]) - host[1]) / 2.0 - one.CelHeight / 2.0);
   });
   // The picture has the host's size. Its sides are taken in 64 bits, where
   // no rectangle overflows them, and kept to what a surface can be.
@@ -106,7 +106,7 @@ void PreviewScreen::Form_Unload() {
 int32_t FindHostWindow(Platform& platform, const std::string& commandLine) {
   int32_t host = 0;
   if (std::optional<double> hex = HexTail(commandLine)) {
-    Guard(platform, kRunError, [&] { host = CLng(*hex); });
+    Guard(platform, kRunError, [&] { host = RoundToInt32(*hex); });
     return host;
   }
   const std::string& text = commandLine;
@@ -120,8 +120,8 @@ int32_t FindHostWindow(Platform& platform, const std::string& commandLine) {
   if (longest > kMaxHostTail) return 0;
   for (size_t i = longest; i >= 1; --i) {
     std::string tail = text.substr(text.size() - i);
-    if (IsNumeric(tail)) {
-      Guard(platform, kRunError, [&] { host = CLng(Val(tail)); });
+    if (IsNumber(tail)) {
+      Guard(platform, kRunError, [&] { host = RoundToInt32(LeadingNumber(tail)); });
       break;
     }
   }

@@ -32,10 +32,14 @@ class PreviewScreen : public platform::Form {
   platform::Surface image;
 
  protected:
-  void Form_Load() override;
-  void Form_Unload() override;
+  void Form_Load();
+  void Form_Unload();
 
  private:
+  // The window system's events, handed to the handlers above.
+  void OnLoad() override { Form_Load(); }
+  void OnUnload() override { Form_Unload(); }
+
   const platform::Surface& spriteDC_;
   std::function<void()> cleanUp_;
 };

@@ -31,7 +31,7 @@ int16_t Negate16(int16_t value) { return Narrow16(-static_cast<int64_t>(value));
 
 // The centre a sprite would have after one more move, on one axis.
 int16_t PredictedCentre(int32_t corner, int32_t size, int16_t speed) {
-  return platform::CInt(static_cast<double>(corner) + size / 2.0 + speed);
+  return platform::RoundToInt16(static_cast<double>(corner) + size / 2.0 + speed);
 }
 
 // Moves two sprites apart on one axis by their own speed magnitudes; the

@@ -113,14 +113,14 @@ void Scene::check4positions() {
       }
       one.xSpeed = 0;
       one.yspeed = 0;
-      one.XCoord = CLng(screenWidth / 2.0 - one.CelWidth / 2.0);
-      one.YCoord = CLng(screenHeight / 2.0 - one.CelHeight / 2.0);
+      one.XCoord = RoundToInt32(screenWidth / 2.0 - one.CelWidth / 2.0);
+      one.YCoord = RoundToInt32(screenHeight / 2.0 - one.CelHeight / 2.0);
       return;
     }
     for (size_t n = 1; n <= 8; ++n) {
       const StartPlace& place = kStartPlaces[n - 1];
-      sprites[n].XCoord = CLng(place.xFraction * screenWidth + 25);
-      sprites[n].YCoord = CLng(place.yFraction * screenHeight + 25);
+      sprites[n].XCoord = RoundToInt32(place.xFraction * screenWidth + 25);
+      sprites[n].YCoord = RoundToInt32(place.yFraction * screenHeight + 25);
     }
   } catch (const std::exception&) {
     ErrorReport(platform, "Error In Checking For Positions.");

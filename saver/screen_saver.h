@@ -32,17 +32,26 @@ class ScreenSaver : public platform::Form {
   platform::Timer MusicTimer;
 
   // Input and closing; public so the run's end can be driven directly.
-  void Form_Load() override;
-  void Form_Click() override;
-  void Form_DblClick() override;
-  void Form_KeyDown(int keyCode) override;
-  void Form_KeyPress(int charCode) override;
-  bool Form_QueryUnload() override;
-  void Form_Unload() override;
+  void Form_Load();
+  void Form_Click();
+  void Form_DblClick();
+  void Form_KeyDown(int keyCode);
+  void Form_KeyPress(int charCode);
+  bool Form_QueryUnload();
+  void Form_Unload();
 
  private:
   void CloseOnInput();
   std::function<void()> cleanUp_;
+
+  // The window system's events, handed to the handlers above.
+  void OnLoad() override { Form_Load(); }
+  void OnClick() override { Form_Click(); }
+  void OnDoubleClick() override { Form_DblClick(); }
+  void OnKeyDown(int keyCode) override { Form_KeyDown(keyCode); }
+  void OnKeyPress(int charCode) override { Form_KeyPress(charCode); }
+  bool OnQueryUnload() override { return Form_QueryUnload(); }
+  void OnUnload() override { Form_Unload(); }
 };
 
 // The message as the saver shows it: bold dark green on black.

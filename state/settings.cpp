@@ -51,14 +51,14 @@ struct Reader {
 
   // whole(value) into the variable; a failed conversion leaves it as it was.
   void ReadWhole(int16_t& variable, const std::string& value) {
-    platform::Guard(platform, kDataError, [&] { variable = platform::CInt(platform::Val(value)); });
+    platform::Guard(platform, kDataError, [&] { variable = platform::RoundToInt16(platform::LeadingNumber(value)); });
   }
 
   // The greater-than-zero test of the flag, speed and quantity keys. A failed
   // test counts as passed, so its guarded action runs.
   bool Positive(const std::string& value) {
     bool positive = true;
-    platform::Guard(platform, kDataError, [&] { positive = platform::Val(value) > 0; });
+    platform::Guard(platform, kDataError, [&] { positive = platform::LeadingNumber(value) > 0; });
     return positive;
   }
 

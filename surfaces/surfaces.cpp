@@ -43,16 +43,16 @@ struct Composer {
   void TileBackground() {
     const int16_t w = s.backWidth, h = s.backHeight;
     if (w <= 0 || h <= 0) return;
-    for (int16_t r = 0; CInt(static_cast<double>(r) * h) <= screenHeight; ++r) {
-      for (int16_t c = 0; CInt(static_cast<double>(c) * w) <= screenWidth; ++c) {
+    for (int16_t r = 0; RoundToInt16(static_cast<double>(r) * h) <= screenHeight; ++r) {
+      for (int16_t c = 0; RoundToInt16(static_cast<double>(c) * w) <= screenWidth; ++c) {
         BitBlt(d.backDC, c * w, r * h, w, h, d.backPicDC, 0, 0, SRCCOPY);
       }
     }
   }
 
   void CentreBackground() {
-    int32_t left = CLng(screenWidth / 2.0 - s.backWidth / 2.0);
-    int32_t top = CLng(screenHeight / 2.0 - s.backHeight / 2.0);
+    int32_t left = RoundToInt32(screenWidth / 2.0 - s.backWidth / 2.0);
+    int32_t top = RoundToInt32(screenHeight / 2.0 - s.backHeight / 2.0);
     BitBlt(d.backDC, left, top, s.backWidth, s.backHeight, d.backPicDC, 0, 0, SRCCOPY);
   }
 };
@@ -62,22 +62,22 @@ void LoadFullScreenSet(Platform& platform, const Settings& s, int32_t screenWidt
   const std::filesystem::path dir = GetWinDir(platform);
   d.maskDC = LoadPicDC(platform, dir / "potmask.bmp");
   if (d.maskDC.Empty()) {
-    MsgBox(platform, "Failure In Creating Mask DC");
+    PlainBox(platform, "Failure In Creating Mask DC");
     return;
   }
   d.spriteDC = LoadPicDC(platform, dir / "potsprite.bmp");
   if (d.spriteDC.Empty()) {
-    MsgBox(platform, "Failure in creating sprite dc");
+    PlainBox(platform, "Failure in creating sprite dc");
     Release({&d.maskDC});
   }
   d.bufferDC = LoadPicDC(platform, dir / "buffer.bmp");
   if (d.bufferDC.Empty()) {
-    MsgBox(platform, "Failure In Creating Buffer DC");
+    PlainBox(platform, "Failure In Creating Buffer DC");
     Release({&d.maskDC, &d.spriteDC});
   }
   d.backDC = LoadPicDC(platform, dir / "buffer.bmp");
   if (d.backDC.Empty()) {
-    MsgBox(platform, "Failure In Creating Background DC");
+    PlainBox(platform, "Failure In Creating Background DC");
     Release({&d.maskDC, &d.spriteDC, &d.bufferDC});
   }
   CoverScreen(screenWidth, screenHeight, d.bufferDC);
@@ -85,7 +85,7 @@ void LoadFullScreenSet(Platform& platform, const Settings& s, int32_t screenWidt
   if (s.backLayout != 1 && s.backLayout != 2) return;
   d.backPicDC = LoadPicDC(platform, dir / ("potback" + std::to_string(s.background) + ".bmp"));
   if (d.backPicDC.Empty()) {
-    MsgBox(platform, s.backLayout == 1 ? "Failure In Creating Tiled Background DC"
+    PlainBox(platform, s.backLayout == 1 ? "Failure In Creating Tiled Background DC"
                                        : "Failure In Creating Centered Background DC");
     Release({&d.maskDC, &d.spriteDC, &d.backDC});
   }
@@ -128,7 +128,7 @@ void LoadPics(Platform& platform, const Settings& settings, SurfaceSet set, int3
       LoadFullScreenSet(platform, settings, screenWidth, screenHeight, surfaces);
     } else {
       surfaces.spriteDC = LoadPicDC(platform, GetWinDir(platform) / "potpreview.bmp");
-      if (surfaces.spriteDC.Empty()) MsgBox(platform, "Failure In Creating Preview Sprite DC");
+      if (surfaces.spriteDC.Empty()) PlainBox(platform, "Failure In Creating Preview Sprite DC");
     }
   });
 }

@@ -84,13 +84,13 @@ TEST_F(ForeignLocaleTest, NumbersReadWithAPointUnderALocaleWithADecimalComma) {
     const char* text;
     double value;
   } cases[] = {{"1.5", 1.5}, {" 2.5e1", 25}, {".25", 0.25}, {"2,5", 2}, {"-3.75x", -3.75}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
-  EXPECT_TRUE(IsNumeric("1.5"));
-  EXPECT_FALSE(IsNumeric("1,5"));
-  EXPECT_EQ(CInt("1.5"), 2);
-  EXPECT_EQ(Str(2.5), " 2.5");
-  EXPECT_EQ(Str(-0.125), "-0.125");
-  EXPECT_THROW(Val("1e999"), ConversionError);
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+  EXPECT_TRUE(IsNumber("1.5"));
+  EXPECT_FALSE(IsNumber("1,5"));
+  EXPECT_EQ(RoundToInt16("1.5"), 2);
+  EXPECT_EQ(NumberText(2.5), " 2.5");
+  EXPECT_EQ(NumberText(-0.125), "-0.125");
+  EXPECT_THROW(LeadingNumber("1e999"), ConversionError);
 }
 
 }  // namespace

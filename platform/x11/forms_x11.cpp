@@ -96,10 +96,10 @@ class FormWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override {
     bool click = pressed_ && rect().contains(event->position().toPoint());
     pressed_ = false;
-    if (click) impl_->x11.RunHandler([this] { impl_->owner->Form_Click(); });
+    if (click) impl_->x11.RunHandler([this] { impl_->owner->OnClick(); });
   }
   void mouseDoubleClickEvent(QMouseEvent*) override {
-    impl_->x11.RunHandler([this] { impl_->owner->Form_DblClick(); });
+    impl_->x11.RunHandler([this] { impl_->owner->OnDoubleClick(); });
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (previewed_.Is(event)) return;  // the key preview has had it already
@@ -109,7 +109,7 @@ class FormWidget : public QWidget {
     // The window manager's close box asks like any other close request; a
     // window without one is left only through its own controls.
     event->ignore();
-    if (impl_->controlBox) impl_->x11.RunHandler([this] { impl_->owner->Unload(); });
+    if (impl_->closeBox) impl_->x11.RunHandler([this] { impl_->owner->Unload(); });
   }
   bool event(QEvent* event) override {
     // The native window exists once the widget is shown; its own events tell
@@ -118,7 +118,7 @@ class FormWidget : public QWidget {
       windowHandle()->installEventFilter(this);
     }
     if (event->type() == QEvent::WindowActivate && impl_->loaded) {
-      impl_->x11.RunHandler([this] { impl_->owner->Form_Activate(); });
+      impl_->x11.RunHandler([this] { impl_->owner->OnActivate(); });
     }
     return QWidget::event(event);
   }
@@ -129,7 +129,7 @@ class FormWidget : public QWidget {
       auto actions = std::exchange(impl_->onceShown, {});
       for (const auto& action : actions) impl_->x11.RunHandler(action);
     }
-    if (event->type() == QEvent::KeyPress && impl_->keyPreview && impl_->loaded) {
+    if (event->type() == QEvent::KeyPress && impl_->keysFirst && impl_->loaded) {
       auto* key = static_cast<QKeyEvent*>(event);
       previewed_ = {key, key->timestamp(), key->key()};
       RunKeyHandlers(key);
@@ -153,10 +153,10 @@ class FormWidget : public QWidget {
 
   void RunKeyHandlers(QKeyEvent* event) {
     impl_->x11.RunHandler([this, event] {
-      impl_->owner->Form_KeyDown(event->key());
+      impl_->owner->OnKeyDown(event->key());
       QString text = event->text();
       if (!text.isEmpty() && impl_->owner->Loaded()) {
-        impl_->owner->Form_KeyPress(text.at(0).unicode());
+        impl_->owner->OnKeyPress(text.at(0).unicode());
       }
     });
   }
@@ -287,7 +287,7 @@ void Form::Load() {
   ++impl_->x11.loadedForms;
   if (impl_->kind == FormKind::kFullScreen) impl_->widget->setGeometry(CoverGeometry(*impl_));
   for (TimerImpl* timer : impl_->timers) timer->Apply();
-  Form_Load();
+  OnLoad();
 }
 
 bool Form::Loaded() const { return impl_->loaded; }
@@ -309,8 +309,8 @@ bool Form::Visible() const { return impl_->widget->isVisible(); }
 
 void Form::Unload() {
   if (!impl_->loaded) return;
-  if (!Form_QueryUnload()) return;
-  Form_Unload();
+  if (!OnQueryUnload()) return;
+  OnUnload();
   if (!impl_->loaded) return;
   impl_->loaded = false;
   for (TimerImpl* timer : impl_->timers) timer->Apply();
@@ -351,8 +351,8 @@ void Form::SetTopmost() {
   if (visible) widget->show();
 }
 
-void Form::SetControlBox(bool on) {
-  impl_->controlBox = on;
+void Form::SetCloseBox(bool on) {
+  impl_->closeBox = on;
   QWidget* widget = impl_->widget;
   bool visible = widget->isVisible();
   widget->setWindowFlag(Qt::WindowCloseButtonHint, on);
@@ -360,7 +360,7 @@ void Form::SetControlBox(bool on) {
   if (visible) widget->show();
 }
 
-void Form::SetKeyPreview(bool on) { impl_->keyPreview = on; }
+void Form::SetKeysFirst(bool on) { impl_->keysFirst = on; }
 
 void Form::OnceShown(std::function<void()> action) {
   impl_->onceShown.push_back(std::move(action));

@@ -41,8 +41,8 @@ struct FormImpl {
   std::optional<Rect> coverArea;  // device pixels
   std::vector<TimerImpl*> timers;
   intptr_t host = 0;
-  bool controlBox = true;
-  bool keyPreview = false;
+  bool closeBox = true;
+  bool keysFirst = false;
   std::vector<std::function<void()>> onceShown;
 };
 

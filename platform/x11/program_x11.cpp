@@ -251,7 +251,7 @@ class X11SaverSystem : public SaverSystem {
   bool VerifyPassword(intptr_t) override { return true; }
   bool DisplayPropertiesOpen() override { return false; }
   void ChangePassword(intptr_t) override {
-    MsgBox(platform_,
+    PlainBox(platform_,
            "Vexlar keeps no password of its own on this system.\r"
            "To protect your session, use your desktop's own screen lock.");
   }

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
   // The first key is always written first, so it holds the newest round.
   long round = static_cast<long>(
-      vx::platform::Val(vx::ReadIni(platform, file, vx::kSettingsSection, Key(0))));
+      vx::platform::LeadingNumber(vx::ReadIni(platform, file, vx::kSettingsSection, Key(0))));
   for (;;) {
     ++round;
     for (int i = 0; i < keys; ++i) {
