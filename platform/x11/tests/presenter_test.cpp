@@ -23,6 +23,14 @@ namespace {
 class PrivateServer {
  public:
   PrivateServer() {
+    // Servers started at the same moment by other tests may pick the same
+    // display number; the loser gives up, and another try finds a free one.
+    for (int attempt = 0; attempt < 5 && connection_ == nullptr; ++attempt) Start();
+  }
+  ~PrivateServer() { Stop(); }
+
+  void Start() {
+    Stop();
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return;
     pid_ = ::fork();
@@ -45,12 +53,14 @@ class PrivateServer {
       connection_ = nullptr;
     }
   }
-  ~PrivateServer() {
+  void Stop() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
+    connection_ = nullptr;
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
   xcb_connection_t* connection() const { return connection_; }
 
