@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/surface.h"
@@ -31,31 +32,22 @@ constexpr int kStripW = 240, kStripH = 20;
 constexpr int kSpriteX = 333, kSpriteY = 517, kSheetX = 707, kSheetY = 150;
 constexpr int kStripX = 97, kStripY = 800;
 
-struct Surfaces {
-  HDC frame = CreateSurface(kScreenW, kScreenH);
-  HDC window = CreateSurface(kScreenW, kScreenH);
-  HDC sheet = CreateSurface(kSheetW, kSheetH);
+// Something other than black, so AND and OR do real work.
+Surface Patterned(int width, int height) {
+  PixelBuffer pixels(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i * 2654435761u) & 0x00FFFFFF;
+  return Surface::FromPixels(width, height, std::move(pixels));
+}
 
-  Surfaces() {
-    // Something other than black, so AND and OR do real work.
-    for (HDC s : {frame, sheet}) {
-      int w = 0, h = 0;
-      SurfaceBits(s, &w, &h);
-      uint32_t* bits = SurfaceBits(s);
-      for (int i = 0; i < w * h; ++i) bits[i] = (i * 2654435761u) & 0x00FFFFFF;
-    }
-  }
+struct Surfaces {
+  Surface frame = Patterned(kScreenW, kScreenH);
+  Surface window = Surface::Blank(kScreenW, kScreenH);
+  Surface sheet = Patterned(kSheetW, kSheetH);
 };
 
 Surfaces& TheSurfaces() {
   static Surfaces surfaces;
   return surfaces;
-}
-
-uint32_t* Row(HDC surface, int x, int y) {
-  int w = 0, h = 0;
-  SurfaceBits(surface, &w, &h);
-  return SurfaceBits(surface) + static_cast<size_t>(y) * w + x;
 }
 
 // With the sizes known, g++ would replace the library calls in the baselines
@@ -67,11 +59,19 @@ T Opaque(T value) {
   return value;
 }
 
+// The C library writes straight into the surfaces' own pixels, behind their
+// backs, so that both sides of a comparison meet the same memory: buffers
+// of their own would measure where the pages happened to land as well.
+uint32_t* Row(const Surface& surface, int x, int y) {
+  return const_cast<uint32_t*>(surface.Bits()) + static_cast<size_t>(y) * surface.Width() + x;
+}
+
 // memcpy of the rows BitBlt would touch, with the same strides.
-auto MemcpyRows(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy) {
+auto MemcpyRows(const Surface& dest, int x, int y, int w, int h, const Surface& src, int sx,
+                int sy) {
   uint32_t* d = Row(dest, x, y);
   const uint32_t* s = Row(src, sx, sy);
-  const ptrdiff_t ds = SurfaceRect(dest).width, ss = SurfaceRect(src).width;
+  const ptrdiff_t ds = dest.Width(), ss = src.Width();
   const size_t bytes = Opaque(static_cast<size_t>(w) * 4);
   return [=] {
     for (int r = 0; r < h; ++r) memcpy(d + r * ds, s + r * ss, bytes);
@@ -79,25 +79,27 @@ auto MemcpyRows(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy) {
 }
 
 // One memcpy of a whole picture, the way the C library copies a frame.
-auto MemcpyBlock(HDC dest, HDC src) {
-  int w = 0, h = 0;
-  const uint32_t* s = SurfaceBits(src, &w, &h);
-  uint32_t* d = SurfaceBits(dest);
-  const size_t bytes = Opaque(static_cast<size_t>(w) * h * 4);
+auto MemcpyBlock(const Surface& dest, const Surface& src) {
+  uint32_t* d = Row(dest, 0, 0);
+  const uint32_t* s = src.Bits();
+  const size_t bytes = Opaque(static_cast<size_t>(src.Width()) * src.Height() * 4);
   return [=] { memcpy(d, s, bytes); };
 }
 
-auto MemsetRows(HDC dest, int x, int y, int w, int h) {
+auto MemsetRows(const Surface& dest, int x, int y, int w, int h) {
   uint32_t* d = Row(dest, x, y);
-  const ptrdiff_t ds = SurfaceRect(dest).width;
+  const ptrdiff_t ds = dest.Width();
   const size_t bytes = Opaque(static_cast<size_t>(w) * 4);
   return [=] {
     for (int r = 0; r < h; ++r) memset(d + r * ds, 0, bytes);
   };
 }
 
-auto Blit(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop) {
-  return [=] { benchmark::DoNotOptimize(BitBlt(dest, x, y, w, h, src, sx, sy, rop)); };
+auto Blit(Surface& dest, int x, int y, int w, int h, const Surface& src, int sx, int sy,
+          RasterOp rop) {
+  Surface* d = &dest;
+  const Surface* s = &src;
+  return [=] { benchmark::DoNotOptimize(BitBlt(*d, x, y, w, h, *s, sx, sy, rop)); };
 }
 
 template <typename Fn>
@@ -147,12 +149,10 @@ void Compare(benchmark::State& state, Base base, Blitter blit) {
   state.counters["plain_x"] = Median(plain);
 }
 
-// A frame as the saver draws it: eight sprites (mask and picture) into the
-// frame, then the whole frame into the window image.
-void RunFrames(benchmark::State& state, bool tracked) {
+// Eight sprites (mask and picture) drawn into the frame, then the whole frame
+// copied into a second screen-sized surface.
+void RunFrames(benchmark::State& state) {
   Surfaces& s = TheSurfaces();
-  TrackDamage(s.frame, tracked);
-  TrackDamage(s.window, tracked);
   for (auto _ : state) {
     for (int i = 0; i < 8; ++i) {
       const int x = 100 + i * 211, y = 90 + i * 113;
@@ -160,11 +160,8 @@ void RunFrames(benchmark::State& state, bool tracked) {
       BitBlt(s.frame, x, y, kSpriteW, kSpriteH, s.sheet, kSheetX, 0, SRCPAINT);
     }
     BitBlt(s.window, 0, 0, kScreenW, kScreenH, s.frame, 0, 0, SRCCOPY);
-    if (tracked) benchmark::DoNotOptimize(TakeDamage(s.window));
     benchmark::ClobberMemory();
   }
-  TrackDamage(s.frame, false);
-  TrackDamage(s.window, false);
 }
 
 struct Goal {
@@ -197,10 +194,8 @@ void Register() {
       "SpritePaint", sprite_rows,
       Blit(s.frame, kSpriteX, kSpriteY, kSpriteW, kSpriteH, s.sheet, kSheetX, kSheetY, SRCPAINT));
   compare("StripBlackness", MemsetRows(s.frame, kStripX, kStripY, kStripW, kStripH),
-          Blit(s.frame, kStripX, kStripY, kStripW, kStripH, 0, 0, 0, BLACKNESS));
-  benchmark::RegisterBenchmark("Frame/untracked",
-                               [](benchmark::State& st) { RunFrames(st, false); });
-  benchmark::RegisterBenchmark("Frame/tracked", [](benchmark::State& st) { RunFrames(st, true); });
+          Blit(s.frame, kStripX, kStripY, kStripW, kStripH, NoSurface(), 0, 0, BLACKNESS));
+  benchmark::RegisterBenchmark("Frame", RunFrames);
 }
 
 // Prints as usual and keeps what the table needs.
@@ -231,10 +226,9 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       std::printf("%-16s %-7s %7.2fx %7.2fx %6.1fx  %s\n", g.name, g.versus, fast,
                   it->second.counters.at("plain_x"), g.most, fast <= g.most ? "met" : "MISSED");
     }
-    auto untracked = results_.find("Frame/untracked"), tracked = results_.find("Frame/tracked");
-    if (untracked != results_.end() && tracked != results_.end()) {
-      std::printf("8 sprites and the window copy: %.1f us, with damage tracking %.1f us\n",
-                  untracked->second.cpu_ns / 1000, tracked->second.cpu_ns / 1000);
+    auto frame = results_.find("Frame");
+    if (frame != results_.end()) {
+      std::printf("8 sprites and a whole-screen copy: %.1f us\n", frame->second.cpu_ns / 1000);
     }
   }
 

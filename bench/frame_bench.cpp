@@ -1,16 +1,16 @@
 // The frame step with eight images against a plain memcpy of one whole
-// frame, at 1920x1080 and 3840x2160. The counter vs_memcpy is the frame
-// step's time divided by the copy's.
+// frame, at 1920x1080 and 3840x2160: one scene draws a frame into its buffer
+// and hands its changed rectangles to the window, as every tick does. The
+// counter vs_memcpy is the frame step's time divided by the copy's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/null/null_platform.h"
 #include "platform/surface.h"
-#include "saver/screen_saver.h"
-#include "starter/starter.h"
+#include "saver/scene.h"
 
 namespace {
 
@@ -18,10 +18,9 @@ using namespace vx;
 using namespace vx::platform;
 
 // Sheets shaped like the real ones: every cel a filled ellipse.
-void DrawSheets(HDC mask, HDC sprite) {
-  Rect size = SurfaceRect(mask);
-  for (int y = 0; y < size.height; ++y) {
-    for (int x = 0; x < size.width; ++x) SetPixel(mask, x, y, 0xFFFFFF);
+void DrawSheets(Surface& mask, Surface& sprite) {
+  for (int y = 0; y < mask.Height(); ++y) {
+    for (int x = 0; x < mask.Width(); ++x) mask.SetPixel(x, y, 0xFFFFFF);
   }
   for (const ImageType& type : kImageTypes) {
     for (int cel = 0; cel < type.CelCount; ++cel) {
@@ -31,8 +30,8 @@ void DrawSheets(HDC mask, HDC sprite) {
         for (int x = 0; x < type.CelWidth; ++x) {
           double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
           if (dx * dx + dy * dy > 0.8) continue;
-          SetPixel(mask, left + x, type.CelStartY + y, 0);
-          SetPixel(sprite, left + x, type.CelStartY + y, 0x30A040 + cel);
+          mask.SetPixel(left + x, type.CelStartY + y, 0);
+          sprite.SetPixel(left + x, type.CelStartY + y, 0x30A040 + cel);
         }
       }
     }
@@ -52,29 +51,31 @@ double MemcpyNanoseconds(size_t bytes, int64_t iterations) {
 }
 
 void BM_FrameStepEightImages(benchmark::State& state) {
-  StartToolkitForTests();
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  Starter s;
-  s.screenWidth = width;
-  s.screenHeight = height;
-  s.picchoice = 9;
-  s.quantity = 8;
-  s.speed = 70;
-  s.background = 0;
-  s.musicchoice = 3;
-  s.maskDC = CreateSurface(2021, 454);
-  s.spriteDC = CreateSurface(2021, 454);
-  DrawSheets(s.maskDC, s.spriteDC);
-  s.backDC = CreateSurface(width, height);
-  s.bufferDC = CreateSurface(width, height);
+  NullPlatform platform;
+  Settings settings;
+  settings.picchoice = 9;
+  settings.quantity = 8;
+  settings.speed = 70;
+  settings.background = 0;
+  Scene scene(platform, settings, width, height);
+  SceneSurfaces& d = scene.surfaces;
+  d.maskDC = Surface::Blank(2021, 454);
+  d.spriteDC = Surface::Blank(2021, 454);
+  DrawSheets(d.maskDC, d.spriteDC);
+  d.backDC = Surface::Blank(width, height);
+  d.bufferDC = Surface::Blank(width, height);
   for (int y = 0; y < height; y += 7) {
-    for (int x = 0; x < width; x += 5) SetPixel(s.backDC, x, y, 0x203020);
+    for (int x = 0; x < width; x += 5) d.backDC.SetPixel(x, y, 0x203020);
   }
-  ScreenSaver window(s);
-  window.SceneSetUp();
-  window.maintimer_Timer();  // the first frame copies everything once
+  scene.SceneSetUp();
+  scene.DrawFrame();
+  benchmark::DoNotOptimize(d.bufferDC.TakeDamage());
 
-  for (auto _ : state) window.maintimer_Timer();
+  for (auto _ : state) {
+    scene.DrawFrame();
+    benchmark::DoNotOptimize(d.bufferDC.TakeDamage());
+  }
 
   const double frame = MemcpyNanoseconds(size_t(width) * height * 4, 50);
   state.counters["memcpy_us"] = frame / 1000.0;
@@ -83,7 +84,6 @@ void BM_FrameStepEightImages(benchmark::State& state) {
   state.counters["vs_memcpy"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * frame * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  for (HDC* surface : {&s.maskDC, &s.spriteDC, &s.backDC, &s.bufferDC}) DeleteDC(*surface);
 }
 
 BENCHMARK(BM_FrameStepEightImages)

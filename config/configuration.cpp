@@ -1,6 +1,7 @@
 #include "config/configuration.h"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,7 +9,6 @@
 
 #include "config/messageentry.h"
 #include "platform/guard.h"
-#include "platform/process.h"
 
 namespace vx {
 
@@ -77,22 +77,23 @@ void SetEnabled(const std::vector<Control*>& controls, bool enabled) {
   for (Control* control : controls) control->SetEnabled(enabled);
 }
 
-void Write(const char* key, const std::string& value) {
-  WriteIni(kSettingsFile, kSettingsSection, key, value);
+void Write(platform::Platform& platform, const char* key, const std::string& value) {
+  WriteIni(platform, SettingsFile(platform), kSettingsSection, key, value);
 }
 
 std::string Flag(const platform::CheckBox& box) { return box.Value() ? "1" : "0"; }
 
 // The selected option's index with one blank before it, the way the settings
 // file has always stored choices; nothing when none is selected.
-void WriteChoice(const char* key, const platform::ControlArray<OptionButton>& options) {
+void WriteChoice(platform::Platform& platform, const char* key,
+                 const platform::ControlArray<OptionButton>& options) {
   for (int index : options.Indices()) {
-    if (options(index).Value()) Write(key, " " + std::to_string(index));
+    if (options(index).Value()) Write(platform, key, " " + std::to_string(index));
   }
 }
 
 void CenterNow(platform::Form& window) {
-  const Rect screen = platform::PrimaryScreenGeometry();
+  const Rect screen = platform::PrimaryScreenGeometry(window.platform());
   if (screen.width <= 0 || screen.height <= 0) throw std::runtime_error("no screen to centre on");
   const Rect outer = window.FrameGeometry();
   const double left = screen.x + screen.width / 2.0 - outer.width / 2.0;
@@ -103,19 +104,22 @@ void CenterNow(platform::Form& window) {
 }  // namespace
 
 void CenterForm(platform::Form& window) {
-  platform::Guard(kCenterError, [&] {
+  platform::Platform& platform = window.platform();
+  platform::Guard(platform, kCenterError, [&] {
     CenterNow(window);
     // Until a window manager has framed the window, its outer size is only
     // its client size.
     if (!window.Visible()) {
-      window.OnceShown([&window] { platform::Guard(kCenterError, [&] { CenterNow(window); }); });
+      window.OnceShown([&window, &platform] {
+        platform::Guard(platform, kCenterError, [&] { CenterNow(window); });
+      });
     }
   });
 }
 
-Configuration::Configuration(Starter& starter)
-    : Form(platform::FormKind::kDialog),
-      s(starter),
+Configuration::Configuration(platform::Platform& platform, const Settings& settings)
+    : Form(platform, platform::FormKind::kDialog),
+      s(settings),
       imageFrame(*this, "Select Images", {8, 8, 401, 145}),
       quantityFrame(*this, "Select Quantity", {8, 168, 193, 41}),
       optionsFrame(*this, "Select Other Options", {216, 168, 193, 113}),
@@ -172,10 +176,10 @@ Configuration::Configuration(Starter& starter)
   cmdOK.SetDefault(true);
 
   // A thumbnail that is missing leaves the preview black.
-  const std::string dataDir = GetWinDir();
+  const std::filesystem::path dataDir = GetWinDir(platform);
   for (int i = 1; i <= 9; ++i) {
     pic[static_cast<size_t>(i)] =
-        platform::Picture::Load(dataDir + "/thumb" + std::to_string(i) + ".png");
+        platform::Picture::Load((dataDir / ("thumb" + std::to_string(i) + ".png")).string());
   }
 
   for (int index : piccheck.Indices()) {
@@ -193,7 +197,7 @@ Configuration::~Configuration() = default;
 void Configuration::Form_Load() {
   // Each step stands alone: a setting the controls refuse leaves that
   // control as designed, and the rest of the settings still show.
-  auto step = [](auto&& action) { platform::Guard(kLoadError, action); };
+  auto step = [this](auto&& action) { platform::Guard(platform(), kLoadError, action); };
   step([&] { SetCaption("Vexlar ScreenSaver Options"); });
   step([&] { CenterForm(*this); });
   step([&] { SetTopmost(); });
@@ -230,7 +234,7 @@ void Configuration::Form_Load() {
   step([&] { Show(); });
 }
 
-void Configuration::Form_Unload() { platform::End(); }
+void Configuration::Form_Unload() { platform().End(); }
 
 void Configuration::piccheck_Click(int index) {
   preview.SetPicture(pic[static_cast<size_t>(index)]);
@@ -255,36 +259,36 @@ void Configuration::messagecheck_Click() { change.SetEnabled(messagecheck.Value(
 void Configuration::change_Click() {
   // The options come back with the focus on "Apply Changes".
   cmdOK.SetFocus();
-  if (!messageEntry) messageEntry = std::make_unique<messageentry>(s, *this);
+  if (!messageEntry) messageEntry = std::make_unique<messageentry>(platform(), s, *this);
   messageEntry->Show();
   Hide();
 }
 
 void Configuration::cmdOK_Click() {
-  auto step = [](auto&& action) { platform::Guard(kSaveError, action); };
-  step([&] { WriteChoice("picchoice", piccheck); });
-  step([&] { Write("quantity", countcheck.Text()); });
-  step([&] { Write("synchronize", Flag(synchcheck)); });
-  step([&] { Write("trailing", Flag(trailcheck)); });
-  step([&] { WriteChoice("background", backcheck); });
+  platform::Platform& p = platform();
+  auto step = [&p](auto&& action) { platform::Guard(p, kSaveError, action); };
+  step([&] { WriteChoice(p, "picchoice", piccheck); });
+  step([&] { Write(p, "quantity", countcheck.Text()); });
+  step([&] { Write(p, "synchronize", Flag(synchcheck)); });
+  step([&] { Write(p, "trailing", Flag(trailcheck)); });
+  step([&] { WriteChoice(p, "background", backcheck); });
   step([&] {
     // The fastest end stores 1: a stored speed of 0 would read as unset.
     const int position = speedchk.Value();
-    Write("speed", position == kSpeedBarMax ? "1" : std::to_string(kSpeedBarMax - position));
+    Write(p, "speed", position == kSpeedBarMax ? "1" : std::to_string(kSpeedBarMax - position));
   });
-  step([&] { Write("centered", Flag(centercheck)); });
-  step([&] { WriteChoice("musicchoice", musicchk); });
-  step([&] { Write("message", Flag(messagecheck)); });
+  step([&] { Write(p, "centered", Flag(centercheck)); });
+  step([&] { WriteChoice(p, "musicchoice", musicchk); });
+  step([&] { Write(p, "message", Flag(messagecheck)); });
   Unload();
 }
 
 void Configuration::cmdCancel_Click() { Unload(); }
 
-Configuration& LoadConfiguration(Starter& s) {
+Configuration& LoadConfiguration(platform::Platform& platform, const Settings& settings) {
   // Never destroyed: the program ends with the dialog still up, and no
   // static clean-up may reach a window after the toolkit's own records go.
-  static auto& window = *new std::unique_ptr<Configuration>;
-  window = std::make_unique<Configuration>(s);
+  auto* window = new Configuration(platform, settings);
   window->Load();
   return *window;
 }

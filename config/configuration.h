@@ -6,7 +6,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "starter/starter.h"
+#include "state/settings.h"
 
 namespace vx {
 
@@ -21,7 +21,7 @@ void CenterForm(platform::Form& window);
 // writes them all on "Apply Changes". Closing it ends the program.
 class Configuration : public platform::Form {
  public:
-  explicit Configuration(Starter& s);
+  Configuration(platform::Platform& platform, const Settings& settings);
   ~Configuration() override;
 
   void piccheck_Click(int index);
@@ -31,7 +31,7 @@ class Configuration : public platform::Form {
   void cmdOK_Click();
   void cmdCancel_Click();
 
-  Starter& s;
+  const Settings& s;
 
   platform::Frame imageFrame;
   platform::Frame quantityFrame;
@@ -67,12 +67,17 @@ class Configuration : public platform::Form {
   std::unique_ptr<messageentry> messageEntry;
 
  protected:
-  void Form_Load() override;
-  void Form_Unload() override;
+  void Form_Load();
+  void Form_Unload();
+
+ private:
+  // The window system's events, handed to the handlers above.
+  void OnLoad() override { Form_Load(); }
+  void OnUnload() override { Form_Unload(); }
 };
 
 // Creates and loads the options dialog, which fills itself from the settings
 // and shows itself. It stays until the program ends.
-Configuration& LoadConfiguration(Starter& s);
+Configuration& LoadConfiguration(platform::Platform& platform, const Settings& settings);
 
 }  // namespace vx

@@ -4,9 +4,10 @@
 
 namespace vx {
 
-messageentry::messageentry(Starter& starter, Configuration& optionsWindow)
-    : Form(platform::FormKind::kDialog),
-      s(starter),
+messageentry::messageentry(platform::Platform& platform, const Settings& settings,
+                           Configuration& optionsWindow)
+    : Form(platform, platform::FormKind::kDialog),
+      s(settings),
       options(optionsWindow),
       textentry(*this, "Please Enter Your Text Message Below:", {8, 8, 329, 17},
                 platform::Alignment::kCenter),
@@ -17,8 +18,8 @@ messageentry::messageentry(Starter& starter, Configuration& optionsWindow)
   SetClientSize(345, 95);
   // Left only through its two buttons or Enter: no close box, and Enter is
   // heard by the window whichever control has the focus.
-  SetControlBox(false);
-  SetKeyPreview(true);
+  SetCloseBox(false);
+  SetKeysFirst(true);
   Apply.OnClick([this] { Apply_Click(); });
   Cancel.OnClick([this] { Cancel_Click(); });
 }
@@ -39,7 +40,7 @@ void messageentry::Form_KeyPress(int charCode) {
 }
 
 void messageentry::Apply_Click() {
-  WriteIni(kSettingsFile, kSettingsSection, "messagetext", Text1.Text());
+  WriteIni(platform(), SettingsFile(platform()), kSettingsSection, "messagetext", Text1.Text());
   options.Show();
   // Hidden, not unloaded: the next "Change" finds the text as applied.
   Hide();

@@ -4,7 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "starter/starter.h"
+#include "state/settings.h"
 
 namespace vx {
 
@@ -12,12 +12,12 @@ class Configuration;
 
 class messageentry : public platform::Form {
  public:
-  messageentry(Starter& s, Configuration& options);
+  messageentry(platform::Platform& platform, const Settings& settings, Configuration& options);
 
   void Apply_Click();
   void Cancel_Click();
 
-  Starter& s;
+  const Settings& s;
   Configuration& options;
 
   platform::TextLabel textentry;
@@ -26,9 +26,15 @@ class messageentry : public platform::Form {
   platform::CommandButton Cancel;
 
  protected:
-  void Form_Load() override;
-  void Form_Activate() override;
-  void Form_KeyPress(int charCode) override;
+  void Form_Load();
+  void Form_Activate();
+  void Form_KeyPress(int charCode);
+
+ private:
+  // The window system's events, handed to the handlers above.
+  void OnLoad() override { Form_Load(); }
+  void OnActivate() override { Form_Activate(); }
+  void OnKeyPress(int charCode) override { Form_KeyPress(charCode); }
 };
 
 }  // namespace vx

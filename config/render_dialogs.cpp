@@ -2,17 +2,17 @@
 // run, into options.png and message.png in the given folder. Runs without a
 // display (QT_QPA_PLATFORM=offscreen), for a look at the layout.
 #include <cstdio>
-#include <cstdlib>  // mkdtemp
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "config/configuration.h"
 #include "config/messageentry.h"
 #include "platform/forms.h"
-#include "platform/process.h"
-#include "platform/profile.h"
+#include "platform/testing/temp_folders.h"
 #include "platform/testing/ui_driver.h"
-#include "starter/starter.h"
+#include "platform/x11/x11_platform.h"
+#include "state/settings.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -24,33 +24,37 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
 
   // No settings file, so the dialog shows the first-run choices; the
-  // pictures come from the build's data folder.
-  char pattern[] = "/tmp/vexlar-render-XXXXXX";
-  const char* settings = ::mkdtemp(pattern);
-  if (settings == nullptr) return 1;
-  vx::platform::SetProfileDirectory(settings);
-  vx::platform::SetDataDirectory(VEXLAR_DATA_DIR);
-  vx::platform::SetMessageBoxHook([](const std::string& title, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-  });
+  // pictures come from the build's data folder. Boxes go to stderr, and the
+  // end of the program, which nothing here should reach, stops the drawing.
+  vx::testing::TempFolders settings;
   vx::platform::StartToolkitForTests();
+  vx::platform::X11Platform::Options options;
+  options.dataDirectory = VEXLAR_DATA_DIR;
+  options.settingsDirectory = settings.settingsDir();
+  options.messageSink = [](const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+  };
+  options.endHook = [] { throw vx::platform::EndOfProgram(); };
+  vx::platform::X11Platform platform(std::move(options));
 
   int status = 0;
-  {
-    vx::Starter s;
-    vx::GetData(s);
-    vx::Configuration options(s);
-    options.Load();
-    vx::testing::ProcessEvents(200);
-    if (!vx::testing::SaveWindowPicture(options, (out / "options.png").string())) status = 1;
+  try {
+    vx::Settings s;
+    vx::GetData(platform, s);
+    vx::Configuration dialog(platform, s);
+    dialog.Load();
+    vx::testing::ProcessEvents(platform, 200);
+    if (!vx::testing::SaveWindowPicture(dialog, (out / "options.png").string())) status = 1;
 
-    options.change_Click();
-    vx::testing::ProcessEvents(200);
-    if (!vx::testing::SaveWindowPicture(*options.messageEntry, (out / "message.png").string())) {
+    dialog.change_Click();
+    vx::testing::ProcessEvents(platform, 200);
+    if (!vx::testing::SaveWindowPicture(*dialog.messageEntry, (out / "message.png").string())) {
       status = 1;
     }
+  } catch (const vx::platform::EndOfProgram&) {
+    std::fprintf(stderr, "render_dialogs: the dialog ended the program before it was drawn\n");
+    return 1;
   }
-  fs::remove_all(settings);
   if (status != 0) std::fprintf(stderr, "render_dialogs: could not write into %s\n", argv[1]);
   return status;
 }

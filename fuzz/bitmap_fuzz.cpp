@@ -1,12 +1,12 @@
 // Bitmap loading and the rectangle copies on hostile files. The input is a
-// BMP file; its last bytes, read a second time, also choose a run of
+// BMP file; a file that loads, read a second time, also chooses a run of
 // operations on the loaded surface and two plain ones: copies with every
 // raster operation at any origin and size (overlapping ones within one
-// surface, whole copies between tracked surfaces), single pixels, and damage
+// surface, whole copies between surfaces), single pixels, and damage
 // tracking switched on and off and taken. A plain pixel-by-pixel model runs
 // beside them; every surface must end equal to its model, and every pixel
-// that changed since a tracked surface's damage was last taken (or last
-// handed on by a whole copy out of it) must lie in a rectangle taken.
+// that changed since a tracked surface's damage was last taken must lie in a
+// rectangle taken.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -14,10 +14,12 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/scratch.h"
 #include "platform/surface.h"
+#include "platform/x11/bitmap_file.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ using namespace vx::platform;
 constexpr int64_t kMaxModelPixels = 1 << 20;
 
 struct Model {
-  HDC handle = 0;
+  Surface* surface = nullptr;
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
   bool tracking = false;
@@ -39,23 +41,19 @@ struct Model {
   uint32_t& At(int64_t x, int64_t y) { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-Model ModelOf(HDC handle) {
+Model ModelOf(Surface& surface) {
+  VX_FUZZ_CHECK(!surface.Empty() && surface.Width() > 0 && surface.Height() > 0);
   Model m;
-  m.handle = handle;
-  int w = 0, h = 0;
-  const uint32_t* bits = SurfaceBits(handle, &w, &h);
-  VX_FUZZ_CHECK(bits != nullptr && w > 0 && h > 0);
-  m.width = w;
-  m.height = h;
-  m.pixels.assign(bits, bits + static_cast<size_t>(w) * h);
+  m.surface = &surface;
+  m.width = surface.Width();
+  m.height = surface.Height();
+  m.pixels.assign(surface.Bits(), surface.Bits() + static_cast<size_t>(m.width) * m.height);
   return m;
 }
 
 void CheckEqual(const Model& m) {
-  int w = 0, h = 0;
-  const uint32_t* bits = SurfaceBits(m.handle, &w, &h);
-  VX_FUZZ_CHECK(bits != nullptr && w == m.width && h == m.height);
-  VX_FUZZ_CHECK(std::equal(m.pixels.begin(), m.pixels.end(), bits));
+  VX_FUZZ_CHECK(m.surface->Width() == m.width && m.surface->Height() == m.height);
+  VX_FUZZ_CHECK(std::equal(m.pixels.begin(), m.pixels.end(), m.surface->Bits()));
 }
 
 // The copy one pixel at a time: every pixel of the request that lies inside
@@ -63,7 +61,7 @@ void CheckEqual(const Model& m) {
 // read whole before anything is written, as the copies promise for
 // overlapping rectangles within one surface.
 void ModelBlt(Model& dest, int64_t x, int64_t y, int64_t width, int64_t height, const Model* src,
-              int64_t sx, int64_t sy, uint32_t rop) {
+              int64_t sx, int64_t sy, RasterOp rop) {
   int64_t i0 = std::max<int64_t>({0, -x, src ? -sx : 0});
   int64_t j0 = std::max<int64_t>({0, -y, src ? -sy : 0});
   int64_t i1 = std::min<int64_t>(width, dest.width - x);
@@ -103,7 +101,7 @@ int PickCoordinate(FuzzedDataProvider& in, int span) {
 }
 
 void CheckDamageTake(Model& m) {
-  const std::vector<Rect> rects = TakeDamage(m.handle);
+  const std::vector<Rect> rects = m.surface->TakeDamage();
   if (!m.tracking) {
     VX_FUZZ_CHECK(rects.empty());
     return;
@@ -133,16 +131,9 @@ void CheckDamageTake(Model& m) {
   m.taken = m.pixels;
 }
 
-// A whole copy out of a tracked surface hands its damage list to the copy
-// and starts a new one, so a later take answers for the changes since then.
-// Every copy that may be whole counts as one; a take that reports more than
-// it must is no fault.
-void CopyingOut(Model& src, const Model& dest) {
-  if (src.tracking && &src != &dest) src.taken = src.pixels;
-}
-
 void RunOperations(FuzzedDataProvider& in, std::array<Model, 3>& models) {
-  static constexpr uint32_t kRops[] = {SRCCOPY, SRCAND, SRCPAINT, BLACKNESS, 0x00550009};
+  static constexpr RasterOp kUnknown = static_cast<RasterOp>(0x00550009);
+  static constexpr RasterOp kRops[] = {SRCCOPY, SRCAND, SRCPAINT, BLACKNESS, kUnknown};
   const int count = in.ConsumeIntegralInRange(0, 24);
   for (int step = 0; step < count && in.remaining_bytes() > 0; ++step) {
     Model& dest = models[in.ConsumeIntegralInRange<size_t>(0, 2)];
@@ -151,34 +142,32 @@ void RunOperations(FuzzedDataProvider& in, std::array<Model, 3>& models) {
     switch (in.ConsumeIntegralInRange(0, 5)) {
       case 0:
       case 1: {
-        const uint32_t rop = in.PickValueInArray(kRops);
+        const RasterOp rop = in.PickValueInArray(kRops);
         const int x = PickCoordinate(in, span), y = PickCoordinate(in, span);
         const int w = PickCoordinate(in, span), h = PickCoordinate(in, span);
         const int sx = PickCoordinate(in, span), sy = PickCoordinate(in, span);
-        const bool known = rop != 0x00550009;
-        if (rop == SRCCOPY) CopyingOut(src, dest);
-        VX_FUZZ_CHECK(BitBlt(dest.handle, x, y, w, h, src.handle, sx, sy, rop) == known);
+        const bool known = rop != kUnknown;
+        VX_FUZZ_CHECK(BitBlt(*dest.surface, x, y, w, h, *src.surface, sx, sy, rop) == known);
         if (known) ModelBlt(dest, x, y, w, h, rop == BLACKNESS ? nullptr : &src, sx, sy, rop);
         break;
       }
-      case 2:  // a whole copy, the one the window layer makes every frame
-        CopyingOut(src, dest);
+      case 2:  // a whole copy, which the fast loops make as one block
         VX_FUZZ_CHECK(
-            BitBlt(dest.handle, 0, 0, dest.width, dest.height, src.handle, 0, 0, SRCCOPY));
+            BitBlt(*dest.surface, 0, 0, dest.width, dest.height, *src.surface, 0, 0, SRCCOPY));
         ModelBlt(dest, 0, 0, dest.width, dest.height, &src, 0, 0, SRCCOPY);
         break;
       case 3: {
         const int x = PickCoordinate(in, span), y = PickCoordinate(in, span);
         const uint32_t colour = in.ConsumeIntegral<uint32_t>();
-        SetPixel(dest.handle, x, y, colour);
+        dest.surface->SetPixel(x, y, colour);
         if (dest.Inside(x, y)) dest.At(x, y) = colour & 0x00FFFFFF;
-        VX_FUZZ_CHECK(GetPixel(dest.handle, x, y) ==
+        VX_FUZZ_CHECK(dest.surface->Pixel(x, y) ==
                       (dest.Inside(x, y) ? dest.At(x, y) : 0xFFFFFFFF));
         break;
       }
       case 4: {
         const bool on = in.ConsumeBool();
-        TrackDamage(dest.handle, on);
+        dest.surface->TrackDamage(on);
         if (on && !dest.tracking) dest.taken.clear();
         dest.tracking = on;
         break;
@@ -195,32 +184,25 @@ void RunOperations(FuzzedDataProvider& in, std::array<Model, 3>& models) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = vx::fuzz::ScratchDir() + "/picture.bmp";
   vx::fuzz::WriteFile(path, data, size);
-  const HBITMAP bitmap = LoadImageA(0, path, IMAGE_BITMAP, 0, 0,
-                                    LR_LOADFROMFILE | LR_DEFAULTSIZE | LR_CREATEDIBSECTION);
-  if (bitmap == 0) return 0;
+  BitmapLoad loaded = LoadBitmapFile(path);
+  VX_FUZZ_CHECK(loaded.surface.Empty() == (loaded.error != BitmapError::kNone));
+  if (loaded.error != BitmapError::kNone) return 0;
 
-  const HDC picture = CreateCompatibleDC(0);
-  VX_FUZZ_CHECK(SelectObject(picture, bitmap) == bitmap);
-  const HDC second = CreateCompatibleDC(0);
-  VX_FUZZ_CHECK(SelectObject(second, bitmap) == 0);  // the picture has moved out
-  VX_FUZZ_CHECK(DeleteDC(second));
-  VX_FUZZ_CHECK(DeleteObject(bitmap));
-  const Rect size_read = SurfaceRect(picture);
-  VX_FUZZ_CHECK(size_read.width > 0 && size_read.height > 0 && size_read.width <= 16384 &&
-                size_read.height <= 16384);
-  if (int64_t{size_read.width} * size_read.height <= kMaxModelPixels) {
-    FuzzedDataProvider in(data, size);
-    const int width = in.ConsumeIntegralInRange(1, 96), height = in.ConsumeIntegralInRange(1, 96);
-    std::array<Model, 3> models = {ModelOf(picture), ModelOf(CreateSurface(width, height)),
-                                   ModelOf(CreateSurface(width, height))};
-    for (uint32_t pixel : models[0].pixels) VX_FUZZ_CHECK((pixel & 0xFF000000) == 0);
-    RunOperations(in, models);
-    for (const Model& m : models) CheckEqual(m);
-    DeleteDC(models[1].handle);
-    DeleteDC(models[2].handle);
-  }
-  VX_FUZZ_CHECK(DeleteDC(picture));
-  VX_FUZZ_CHECK(!DeleteDC(picture));
-  VX_FUZZ_CHECK(GetPixel(picture, 0, 0) == 0xFFFFFFFF);
+  // The picture moves out whole and leaves nothing behind to draw with.
+  Surface picture = std::move(loaded.surface);
+  VX_FUZZ_CHECK(loaded.surface.Empty() && loaded.surface.Pixel(0, 0) == 0xFFFFFFFF);
+  VX_FUZZ_CHECK(!BitBlt(loaded.surface, 0, 0, 1, 1, picture, 0, 0, SRCCOPY));
+  VX_FUZZ_CHECK(!BitBlt(picture, 0, 0, 1, 1, loaded.surface, 0, 0, SRCCOPY));
+  VX_FUZZ_CHECK(picture.Width() > 0 && picture.Height() > 0 &&
+                picture.Width() <= Surface::kMaxSide && picture.Height() <= Surface::kMaxSide);
+  if (int64_t{picture.Width()} * picture.Height() > kMaxModelPixels) return 0;
+
+  FuzzedDataProvider in(data, size);
+  const int width = in.ConsumeIntegralInRange(1, 96), height = in.ConsumeIntegralInRange(1, 96);
+  Surface blank[2] = {Surface::Blank(width, height), Surface::Blank(width, height)};
+  std::array<Model, 3> models = {ModelOf(picture), ModelOf(blank[0]), ModelOf(blank[1])};
+  for (uint32_t pixel : models[0].pixels) VX_FUZZ_CHECK((pixel & 0xFF000000) == 0);
+  RunOperations(in, models);
+  for (const Model& m : models) CheckEqual(m);
   return 0;
 }

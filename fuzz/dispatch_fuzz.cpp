@@ -10,22 +10,34 @@
 #include <cstring>
 #include <string>
 
+#include "app/starter.h"
 #include "fuzz/scratch.h"
 #include "platform/number.h"
-#include "platform/process.h"
-#include "platform/testing/recorder.h"
+#include "platform/testing/null_test_platform.h"
 #include "preview/preview_screen.h"
-#include "starter/starter.h"
 
 namespace {
 
 using namespace vx;
 
-// The host search as its comment reads, one tail at a time from the
-// longest: the first that is a number as a whole gives the id, or 0 when its
-// value does not fit; a tail of more than a thousand blanks and number
-// characters gives 0 at once.
+// The host search as its comment reads: a last word of "0x" and hexadecimal
+// digits gives its value; else one tail at a time from the longest, the
+// first that is a number as a whole gives the id, or 0 when its value does
+// not fit; a tail of more than a thousand blanks and number characters gives
+// 0 at once.
 int32_t ReferenceHost(const std::string& text) {
+  const std::string word = text.substr(text.find_last_of(' ') == std::string::npos
+                                           ? 0
+                                           : text.find_last_of(' ') + 1);
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') &&
+      word.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos) {
+    double value = 0;
+    for (size_t i = 2; i < word.size(); ++i) {
+      const char c = static_cast<char>(word[i] | 0x20);
+      value = value * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+  }
   size_t run = 0;
   while (run < text.size() && std::strchr(" \t+-.0123456789eEdD", text[text.size() - 1 - run]) &&
          text[text.size() - 1 - run] != '\0') {
@@ -34,9 +46,9 @@ int32_t ReferenceHost(const std::string& text) {
   if (run > 1000) return 0;
   for (size_t i = text.size(); i >= 1; --i) {
     std::string tail = text.substr(text.size() - i);
-    if (platform::IsNumeric(tail)) {
+    if (platform::IsNumber(tail)) {
       try {
-        return platform::CLng(platform::Val(tail));
+        return platform::RoundToInt32(platform::LeadingNumber(tail));
       } catch (const platform::ConversionError&) {
         return 0;
       }
@@ -48,21 +60,21 @@ int32_t ReferenceHost(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One recorder for the whole run; its folder goes when the process ends.
-  static testing::Recorder recorderObject;
-  testing::Recorder* recorder = &recorderObject;
+  // One platform for the whole run; its folder goes when the process ends.
+  static testing::NullTestPlatform platformObject;
+  testing::NullTestPlatform& platform = platformObject;
   FuzzedDataProvider input(data, size);
-  const std::string commandLine = input.ConsumeRandomLengthString(4096);
-  recorder->anotherInstance = input.ConsumeBool();
-  recorder->WriteSettings(input.ConsumeRemainingBytesAsString());
-  recorder->boxes.clear();
-  platform::SetCommandLine(commandLine);
+  platform.commandLine = input.ConsumeRandomLengthString(4096);
+  platform.anotherSaverRunning = input.ConsumeBool();
+  platform.folders.WriteSettings(input.ConsumeRemainingBytesAsString());
+  platform.boxes.clear();
 
-  Starter s;
+  Starter s(platform);
   int modesRun = 0;
+  bool fullScreen = false;
   s.modes.runPreview = [&](Starter& started) {
     ++modesRun;
-    const int32_t host = FindHostWindow(started);
+    const int32_t host = FindHostWindow(started.platform, started.commandLine);
     VX_FUZZ_CHECK(host == ReferenceHost(started.commandLine));
   };
   s.modes.runConfig = [&](Starter&) { ++modesRun; };
@@ -70,7 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++modesRun;
     ChangePassword(started);
   };
-  s.modes.startSaver = [&](Starter&) { ++modesRun; };
+  s.modes.startSaver = [&](Starter&) {
+    ++modesRun;
+    fullScreen = true;
+  };
   bool ended = false;
   try {
     Main(s);
@@ -79,10 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (ended) {
     // Only a second full-screen run is refused, before anything else.
-    VX_FUZZ_CHECK(modesRun == 0 && recorder->anotherInstance && s.switchText == "/s");
-    VX_FUZZ_CHECK(recorder->boxes.empty());
+    VX_FUZZ_CHECK(modesRun == 0 && platform.anotherSaverRunning);
+    VX_FUZZ_CHECK(platform.boxes.empty());
   } else {
     VX_FUZZ_CHECK(modesRun == 1);
+    // A full-screen run starts only when no other holds the lock.
+    VX_FUZZ_CHECK(!fullScreen || !platform.anotherSaverRunning);
   }
   return 0;
 }

@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vx::platform;
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  const bool numeric = IsNumeric(text);
-  const std::optional<double> value = Try([&] { return Val(text); });
+  const bool numeric = IsNumber(text);
+  const std::optional<double> value = Try([&] { return LeadingNumber(text); });
   // A text that is one number reads as that number, without failing.
   if (numeric) VX_FUZZ_CHECK(value.has_value());
 
-  const std::optional<int16_t> asInt = Try([&] { return CInt(text); });
-  const std::optional<int32_t> asLong = Try([&] { return CLng(text); });
+  const std::optional<int16_t> asInt = Try([&] { return RoundToInt16(text); });
+  const std::optional<int32_t> asLong = Try([&] { return RoundToInt32(text); });
   if (!numeric) {
     VX_FUZZ_CHECK(!asInt && !asLong);
   } else {
@@ -62,23 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWhole<int32_t>(*value, asLong);
   }
   if (value) {
-    CheckWhole<int16_t>(*value, Try([&] { return CInt(*value); }));
-    CheckWhole<int32_t>(*value, Try([&] { return CLng(*value); }));
+    CheckWhole<int16_t>(*value, Try([&] { return RoundToInt16(*value); }));
+    CheckWhole<int32_t>(*value, Try([&] { return RoundToInt32(*value); }));
   }
 
   // The raw bytes as a double, infinities and NaNs included.
   if (size >= sizeof(double)) {
     double raw;
     std::memcpy(&raw, data, sizeof raw);
-    CheckWhole<int16_t>(raw, Try([&] { return CInt(raw); }));
-    CheckWhole<int32_t>(raw, Try([&] { return CLng(raw); }));
-    const std::string decimal = Str(raw);
+    CheckWhole<int16_t>(raw, Try([&] { return RoundToInt16(raw); }));
+    CheckWhole<int32_t>(raw, Try([&] { return RoundToInt32(raw); }));
+    const std::string decimal = NumberText(raw);
     if (std::isfinite(raw)) VX_FUZZ_CHECK(decimal.front() == (raw < 0 ? '-' : ' '));
     // Fifteen digits round the largest doubles up past the range, so those
     // are left out of the round trip.
     if (std::fabs(raw) < 1e300) {
-      VX_FUZZ_CHECK(IsNumeric(decimal));
-      const double back = Val(decimal);
+      VX_FUZZ_CHECK(IsNumber(decimal));
+      const double back = LeadingNumber(decimal);
       VX_FUZZ_CHECK(std::fabs(back - raw) <=
                     std::fabs(raw) * 1e-14 + std::numeric_limits<double>::denorm_min());
     }

@@ -1,13 +1,14 @@
 // The settings file reader and writer on hostile files. The input is the
 // file itself; its bytes also choose a few keys to write. Every read must
-// come back terminated and within the buffer, every write of a well-formed
-// key must read back as written (less the documented stripping and the
-// 127-character cap of the settings store), every other key must keep its
-// value, and no temporary file may stay behind.
+// come back within the 127-character cap of the settings store without
+// cutting a UTF-8 character, every write of a well-formed key must read back
+// as written (less the documented stripping and the cap), every other key
+// must keep its value, and no temporary file may stay behind.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -15,18 +16,17 @@
 #include <vector>
 
 #include "fuzz/scratch.h"
-#include "platform/profile.h"
+#include "platform/profile_file.h"
 
 namespace {
 
-using vx::platform::GetPrivateProfileStringA;
-using vx::platform::WritePrivateProfileStringA;
+using vx::platform::ProfileFile;
+using vx::platform::WriteProfileString;
 
-constexpr uint32_t kStoreBuffer = 128;  // what the settings store reads with
+constexpr size_t kStoreChars = 127;  // what the settings store reads with
 const char* const kFile = "Orvane.ini";
 
-// A few of the program's own keys; every probe rereads the whole file, so
-// the list stays short.
+// A few of the program's own keys.
 const char* const kKnownKeys[] = {"picchoice", "speed", "message", "messagetext", "quantity"};
 const char* const kKnownSections[] = {"Vexlar", "Other"};
 
@@ -57,6 +57,40 @@ bool WellFormedKey(const std::string& name) {
   return PlainName(name) && name.find('=') == std::string::npos && name.front() != '[';
 }
 
+// The length of the well-formed UTF-8 character at text[i], or 1 for a byte
+// that starts none; written from the standard's table of byte ranges, apart
+// from the reader's own way of deciding it.
+size_t SequenceLength(const std::string& text, size_t i) {
+  struct Row {
+    unsigned char leadLow, leadHigh;
+    size_t length;
+    unsigned char secondLow, secondHigh;
+  };
+  static const Row rows[] = {
+      {0x00, 0x7F, 1, 0, 0},       {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+      {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF},
+      {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+  };
+  auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  for (const Row& row : rows) {
+    if (at(i) < row.leadLow || at(i) > row.leadHigh) continue;
+    if (row.length == 1) return 1;
+    if (i + row.length > text.size()) return 1;
+    if (at(i + 1) < row.secondLow || at(i + 1) > row.secondHigh) return 1;
+    for (size_t k = 2; k < row.length; ++k) {
+      if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 1;
+    }
+    return row.length;
+  }
+  return 1;
+}
+
+std::string FirstCharacters(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t n = 0; n < count && end < text.size(); ++n) end += SequenceLength(text, end);
+  return text.substr(0, end);
+}
+
 // What a read gives back for a value that was written: line breaks became
 // blanks, nothing after a zero byte, blanks around and one pair of matching
 // outer quotes removed, at most 127 characters.
@@ -72,18 +106,21 @@ std::string Expected(const std::string& written) {
       value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  return value.substr(0, kStoreBuffer - 1);
+  return FirstCharacters(value, kStoreChars);
+}
+
+std::string FilePath() { return vx::fuzz::ScratchDir() + "/" + kFile; }
+
+// A value as the settings store reads it, which must be the first 127
+// characters of the whole value.
+std::string Read(const ProfileFile& file, const std::string& section, const std::string& key) {
+  const std::string value = file.Get(section, key, "", kStoreChars);
+  VX_FUZZ_CHECK(value == FirstCharacters(file.Get(section, key, "", SIZE_MAX), kStoreChars));
+  return value;
 }
 
 std::string Read(const std::string& section, const std::string& key) {
-  char buffer[kStoreBuffer + 1];
-  std::memset(buffer, 'X', sizeof buffer);
-  uint32_t count = GetPrivateProfileStringA(section, key, "", buffer, kStoreBuffer, kFile);
-  VX_FUZZ_CHECK(count < kStoreBuffer);
-  VX_FUZZ_CHECK(buffer[count] == '\0');
-  VX_FUZZ_CHECK(buffer[kStoreBuffer] == 'X');
-  VX_FUZZ_CHECK(std::strlen(buffer) == count);
-  return std::string(buffer, count);
+  return Read(ProfileFile::Read(FilePath()), section, key);
 }
 
 // The names the file's own lines use, so that reads and writes meet them.
@@ -115,10 +152,12 @@ using Snapshot = std::map<std::pair<std::string, std::string>, std::string>;
 // in upper case must give the same.
 Snapshot ReadAll(const std::vector<std::string>& sections, const std::vector<std::string>& keys,
                  bool upper) {
+  const ProfileFile file = ProfileFile::Read(FilePath());
   Snapshot values;
   for (const std::string& section : sections) {
     for (const std::string& key : keys) {
-      values[{section, key}] = upper ? Read(Upper(section), Upper(key)) : Read(section, key);
+      values[{section, key}] =
+          upper ? Read(file, Upper(section), Upper(key)) : Read(file, section, key);
     }
   }
   return values;
@@ -133,12 +172,7 @@ size_t EntriesInScratch() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    vx::platform::SetProfileDirectory(vx::fuzz::ScratchDir());
-    return true;
-  }();
-  (void)ready;
-  const std::string path = vx::fuzz::ScratchDir() + "/" + kFile;
+  const std::string path = FilePath();
   vx::fuzz::WriteFile(path, data, size);
   const std::string file(reinterpret_cast<const char*>(data), size);
 
@@ -169,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string value = choices.ConsumeRandomLengthString(300);
     const bool checked = WellFormedSection(section) && WellFormedKey(key);
 
-    VX_FUZZ_CHECK(WritePrivateProfileStringA(section, key, value, kFile));
+    VX_FUZZ_CHECK(WriteProfileString(path, section, key, value));
     // The file itself and nothing else: the temporary file was renamed.
     VX_FUZZ_CHECK(EntriesInScratch() == 1);
     if (!checked) {

@@ -6,32 +6,33 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/surface.h"
 
 namespace vx::platform {
 
 struct FormImpl;
-struct LabelImpl;
 struct TimerImpl;
 
 enum class FormKind {
   kDialog,      // an ordinary top-level window with a frame
-  kFullScreen,  // borderless over the whole X screen, above everything, input grabbed
+  kFullScreen,  // borderless over its monitor, above everything, input grabbed
   kEmbedded,    // borderless, made a child of another program's window
 };
 
-// Key codes passed to Form_KeyDown follow the toolkit's key numbers; the
-// character code of Form_KeyPress is the typed character (13 for Enter).
+// Key codes passed to OnKeyDown follow the toolkit's key numbers; the
+// character code of OnKeyPress is the typed character (13 for Enter).
 class Form {
  public:
-  explicit Form(FormKind kind);
+  Form(Platform& platform, FormKind kind);
   virtual ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  // Creates the window if needed and runs Form_Load once; does not show it.
+  // Creates the window if needed and runs OnLoad once; does not show it.
   void Load();
   bool Loaded() const;
   // Show (modeless) loads first when needed. A dialog window also becomes
@@ -39,7 +40,7 @@ class Form {
   void Show();
   void Hide();
   bool Visible() const;
-  // Asks to close: Form_QueryUnload may cancel; otherwise Form_Unload runs
+  // Asks to close: OnQueryUnload may cancel; otherwise OnUnload runs
   // and the window goes. When the last loaded window goes, the program ends.
   void Unload();
 
@@ -61,58 +62,68 @@ class Form {
   // Whether the frame offers the window menu and the close box; set before
   // the first show. A window without them ignores the window manager's
   // requests to close: only its own controls can put it away.
-  void SetControlBox(bool on);
+  void SetCloseBox(bool on);
 
-  // With key preview on, Form_KeyDown and Form_KeyPress see every key press
+  // With this on, OnKeyDown and OnKeyPress see every key press
   // before the focused control does. A key whose handler hid or unloaded the
   // window goes no further.
-  void SetKeyPreview(bool on);
+  void SetKeysFirst(bool on);
 
   // Runs the action once, when the window has next been shown and the window
   // system has placed it; its frame geometry is known by then.
   void OnceShown(std::function<void()> action);
 
-  // The X window id, 0 before the window exists.
-  int32_t hWnd() const;
+  // The system's id of the window, 0 before the window exists.
+  intptr_t NativeId() const;
 
-  // The persistent image: drawing goes into this surface and each repaint
-  // shows it, with the window's labels and controls on top. It has the
-  // client size; Refresh repaints what was drawn since the last refresh.
-  HDC hDC();
-  void Refresh();
-  // Gives the image a size of its own, in device pixels, instead of the
-  // window's (the full-screen window's image is the measured screen).
-  void SetImageSize(int width, int height);
+  // A full-screen window covers this area, in device pixels; by default the
+  // first monitor. Set before the window is loaded.
+  void SetCoverArea(const Rect& area);
 
-  // Makes this window a child of a foreign X window and shows it there at
+  // Shows the surface in the client area, one surface pixel per device
+  // pixel, with the window's labels on top: what was drawn into it since the
+  // last call goes to the screen now (its damage is taken), and all of it
+  // whenever the window is exposed. The surface must stay alive, and stay
+  // the same object, until the window goes or the next call names another.
+  void Present(Surface& image);
+
+  // Makes this window a child of a foreign window and shows it there at
   // (0, 0) with the given size, without activating it.
-  void EmbedInto(int32_t hostWindow, int width, int height);
+  void EmbedInto(intptr_t hostWindow, int width, int height);
+  // Gives the window a new size inside its host.
+  void ResizeEmbedded(int width, int height);
 
-  // Called with no argument when a foreign window this one is embedded in goes away.
+  // Called when the foreign window this one is embedded in goes away, and
+  // when it changes size (with its new client size).
   void OnHostDestroyed(std::function<void()> action);
+  void OnHostResized(std::function<void(int width, int height)> action);
+
+  Platform& platform() const { return platform_; }
 
  protected:
-  virtual void Form_Load() {}
-  virtual void Form_Activate() {}
+  virtual void OnLoad() {}
+  virtual void OnActivate() {}
   // Return false to cancel the close.
-  virtual bool Form_QueryUnload() { return true; }
-  virtual void Form_Unload() {}
-  virtual void Form_Click() {}
-  virtual void Form_DblClick() {}
-  virtual void Form_KeyDown(int keyCode) { (void)keyCode; }
-  virtual void Form_KeyPress(int charCode) { (void)charCode; }
+  virtual bool OnQueryUnload() { return true; }
+  virtual void OnUnload() {}
+  virtual void OnClick() {}
+  virtual void OnDoubleClick() {}
+  virtual void OnKeyDown(int) {}
+  virtual void OnKeyPress(int) {}
 
  private:
   friend struct FormImpl;
   friend class FormWidget;
-  friend class Label;
   friend class Timer;
   friend class Control;
+  Platform& platform_;
   std::unique_ptr<FormImpl> impl_;
 };
 
 // A periodic timer owned by a form; ticks come through the event loop, one
-// at a time, and stop when the form unloads.
+// at a time, and stop when the form unloads. Intervals below 10 ms are
+// raised to 10 ms, as the system timers the program was made for do: a tick
+// every millisecond would spend a core on frames nobody can see.
 class Timer {
  public:
   Timer(Form& owner, std::function<void()> onTick);
@@ -128,74 +139,17 @@ class Timer {
 
 enum class Alignment { kLeft, kCenter, kRight };
 
-struct LabelStyle {
-  std::string fontFamily = "Arial";
-  int pointSize = 8;
-  bool bold = false;
-  uint32_t foreground = 0x000000;  // 0x00RRGGBB
-  uint32_t background = 0xFFFFFF;
-  bool opaque = true;
-  Alignment alignment = Alignment::kLeft;
-  bool autoSize = false;
-};
-
-// A one-line label drawn over its form's image. Its text is always plain.
-// Clicks on it stay with it and never reach the form.
-class Label {
- public:
-  Label(Form& owner, const std::string& caption, Rect rect, const LabelStyle& style);
-  ~Label();
-  void SetCaption(const std::string& caption);  // an auto-sized label takes its text's size
-  std::string Caption() const;
-  void SetLeft(double left);
-  void SetTop(double top);
-  Rect Geometry() const;
-  void SetVisible(bool visible);
-  bool Visible() const;
-  void SetTooltip(const std::string& text);
-  void SetEnabled(bool enabled);
-  bool Enabled() const;
-  void Refresh();
-
- private:
-  std::unique_ptr<LabelImpl> impl_;
-};
-
-// The whole X screen (every monitor) in device pixels.
-int ScreenWidthPixels();
-int ScreenHeightPixels();
-
 // The primary monitor, in the coordinates windows are moved in: the screen a
-// dialog belongs on when several monitors make one X screen.
-Rect PrimaryScreenGeometry();
+// dialog belongs on when several monitors make one screen.
+Rect PrimaryScreenGeometry(Platform& platform);
 
-// The cursor's display count: it shows while the count is 0 or more.
-int ShowCursor(bool show);
+// The cursor's display count: it shows while the count is 0 or more. The
+// full-screen run hides it at the start and shows it at the end.
+int ShowCursor(Platform& platform, bool show);
 
-// Runs main inside the toolkit: main may load windows; the event loop then
-// runs until the last loaded window goes or End is called. SIGTERM and SIGINT
-// run onTerminate on the event loop (by default: End).
-int RunApplication(int argc, char** argv, const std::function<void()>& main);
-void OnTerminate(std::function<void()> action);
-
-}  // namespace vx::platform
-
-namespace vx::platform {
-
-// The size of a foreign X window's client area, from the X server. False when
-// the id names no window on our screen, names the screen's root window (which
-// nothing is embedded in), or there is no display.
-bool GetClientRect(int32_t window, Rect* rect);
-
-}  // namespace vx::platform
-
-namespace vx::platform {
-
-// For tests: starts the toolkit without running an event loop (offscreen
-// unless QT_QPA_PLATFORM says otherwise). Safe to call repeatedly.
-void StartToolkitForTests();
-
-// For tests: runs pending events and timers for about the given time.
-void ProcessEventsForTests(int milliseconds);
+// The client size of another program's window, from the window system;
+// nothing when the id names no window that can be drawn into on our screen,
+// or names the screen's root window. The preview.
+std::optional<Rect> ForeignWindowSize(Platform& platform, intptr_t window);
 
 }  // namespace vx::platform

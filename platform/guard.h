@@ -6,18 +6,18 @@
 #include <exception>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/platform.h"
 
 namespace vx::platform {
 
 // Runs the step; on failure reports message and returns false.
 template <typename Step>
-bool Guard(const std::string& message, Step&& step) {
+bool Guard(Platform& platform, const std::string& message, Step&& step) {
   try {
     step();
     return true;
   } catch (const std::exception&) {
-    ErrorReport(message);
+    ErrorReport(platform, message);
     return false;
   }
 }

@@ -1,6 +1,7 @@
 // Reading and writing numbers the way the settings file and the command line
 // have always been read: leniently, with halves rounded to even, and with
-// overflow as a failure the caller's guard handles.
+// overflow as a failure the caller's guard handles. The C rules hold whatever
+// the locale: the decimal point is always '.', whatever the user's language.
 #pragma once
 
 #include <cstdint>
@@ -18,21 +19,21 @@ struct ConversionError : std::runtime_error {
 // decimal point and an exponent, stopping at the first character that cannot
 // continue the number. No number gives 0. Throws when the number lies beyond
 // the range of a double.
-double Val(const std::string& text);
+double LeadingNumber(const std::string& text);
 
 // True when the whole text, blanks around it allowed, is one number.
-bool IsNumeric(const std::string& text);
+bool IsNumber(const std::string& text);
 
 // The nearest whole number, an exact half going to the even neighbour.
 // Throws when the result does not fit the width.
-int16_t CInt(double value);
-int32_t CLng(double value);
+int16_t RoundToInt16(double value);
+int32_t RoundToInt32(double value);
 
 // The same for a text that must be a number as a whole; throws otherwise.
-int16_t CInt(const std::string& text);
-int32_t CLng(const std::string& text);
+int16_t RoundToInt16(const std::string& text);
+int32_t RoundToInt32(const std::string& text);
 
 // Decimal text with one leading blank where a minus sign would stand.
-std::string Str(double value);
+std::string NumberText(double value);
 
 }  // namespace vx::platform

@@ -1,23 +1,25 @@
-// Memory drawing surfaces and the rectangle copies between them.
+// Memory drawing surfaces and BitBlt, the program's one drawing verb.
 //
-// A surface is our own 32-bit 0x00RRGGBB pixel buffer: black is 0, white is
-// 0x00FFFFFF. Surfaces and bitmaps are named by handles 1, 2, 3 ... that are
-// never reused while the process lives; a handle of 0 or less names nothing.
-// Everything here runs on the one UI thread.
+// A Surface owns a 32-bit 0x00RRGGBB pixel buffer (black 0, white
+// 0x00FFFFFF). It is moved, never copied; an empty Surface names no picture
+// and draws nothing, which is how the program says "no surface". Everything
+// here is portable and runs on the UI thread.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/pixel_buffer.h"
 
 namespace vx::platform {
 
-using HDC = int32_t;
-using HBITMAP = int32_t;
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
 
-// Raster operations, with the values the callers have always passed.
+// The raster operations of BitBlt, with the values they have always had.
 enum RasterOp : uint32_t {
   SRCCOPY = 0x00CC0020,    // destination = source
   SRCAND = 0x008800C6,     // destination = source AND destination
@@ -25,84 +27,95 @@ enum RasterOp : uint32_t {
   BLACKNESS = 0x00000042,  // destination = black; no source is read
 };
 
-inline constexpr uint32_t IMAGE_BITMAP = 0;
-inline constexpr uint32_t LR_LOADFROMFILE = 0x10;
-inline constexpr uint32_t LR_DEFAULTSIZE = 0x40;
-inline constexpr uint32_t LR_CREATEDIBSECTION = 0x2000;
+// The rectangles written into a surface since they were last taken.
+class Damage {
+ public:
+  bool Whole() const { return whole_; }
+  const std::vector<Rect>& Rects() const { return rects_; }
+  void Add(const Rect& r, const Rect& bounds);
+  void MarkWhole();
+  void Clear();
 
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
+ private:
+  bool whole_ = false;
+  std::vector<Rect> rects_;
 };
 
-// A new surface holding a 1x1 black picture until a bitmap is selected
-// into it. The reference surface is ignored, as all surfaces share one format.
-HDC CreateCompatibleDC(HDC reference);
+class Surface {
+ public:
+  inline static constexpr int kMaxSide = 16384;
 
-// Reads a BMP file at its own size into a new bitmap. Returns 0 for a file
-// that is missing, not a bitmap, broken, or larger than the allocation limit.
-// Backslashes in the path are directory separators.
-HBITMAP LoadImageA(int32_t module, const std::string& path, uint32_t type, int width,
-                   int height, uint32_t flags);
+  Surface() = default;
+  // A black surface of the size; empty when a side is not in 1..kMaxSide or
+  // the memory cannot be had.
+  static Surface Blank(int width, int height);
+  // A surface holding the picture, given row by row; the top byte of every
+  // pixel is cleared. Empty when the size is invalid or the count differs.
+  static Surface FromPixels(int width, int height, PixelBuffer pixels);
+  // A black surface whose pixels live in memory a backend provides (shared
+  // with the window system, say); owner keeps that memory alive and frees
+  // it when the surface goes. Empty when the size is invalid or bits is null.
+  static Surface Adopt(int width, int height, uint32_t* bits, std::shared_ptr<void> owner);
 
-// Puts the bitmap's picture into the surface. Returns the bitmap handle, or 0
-// when either handle names nothing.
-HBITMAP SelectObject(HDC surface, HBITMAP bitmap);
+  Surface(Surface&&) noexcept;
+  Surface& operator=(Surface&&) noexcept;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
 
-// Gives up the bitmap handle; a picture selected into a surface stays there.
-bool DeleteObject(HBITMAP bitmap);
+  bool Empty() const { return bits_ == nullptr; }
+  explicit operator bool() const { return !Empty(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  Rect Bounds() const { return {0, 0, width_, height_}; }
 
-// Releases the surface and its picture. False when the handle names nothing.
-bool DeleteDC(HDC surface);
+  // One pixel, or 0xFFFFFFFF outside the surface.
+  uint32_t Pixel(int x, int y) const;
+  void SetPixel(int x, int y, uint32_t colour);
+  // Rows are Width() pixels apart. Reading only; writes go through BitBlt.
+  const uint32_t* Bits() const { return bits_; }
 
-// Combines a width x height rectangle of the source at (sx, sy) into the
-// destination at (x, y). The rectangle is clipped once against both surfaces
-// (negative origins included), so nothing outside either surface is read or
-// written. A handle that names nothing draws nothing and gives false;
-// BLACKNESS reads no source. Returns true when the operation was carried out.
-bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy,
-            uint32_t rop);
+  // While tracking is on, every rectangle written is recorded until taken;
+  // a window presents only those.
+  void TrackDamage(bool on);
+  bool Tracking() const { return tracking_; }
+  std::vector<Rect> TakeDamage();
 
-// --- Our own services around the surfaces -----------------------------------
+ private:
+  friend bool BitBlt(Surface&, int, int, int, int, const Surface&, int, int, RasterOp);
+  void NoteWrite(const Rect& r);
 
-// A new surface of the given size, all black; 0 when the size is not positive
-// or the memory cannot be had. Window images and tests use it.
-HDC CreateSurface(int width, int height);
+  int width_ = 0;
+  int height_ = 0;
+  uint32_t* bits_ = nullptr;
+  std::shared_ptr<void> storage_;  // owns bits_
+  bool tracking_ = false;
+  Damage damage_;
+};
 
-// A new bitmap holding a width x height picture, given row by row; the top
-// byte of every pixel is cleared. 0 when the size is not positive, a side is
-// larger than 16384 or the pixel count does not match. The image file reader
-// makes its bitmaps with it.
-HBITMAP CreateBitmapFromPixels(int width, int height, PixelBuffer pixels);
+// Why a picture could not be loaded.
+enum class BitmapError { kNone, kMissing, kNotABitmap, kTruncated, kTooLarge };
 
-// The size of the surface's picture; 0 x 0 for a handle that names nothing.
-Rect SurfaceRect(HDC surface);
+struct BitmapLoad {
+  Surface surface;  // empty when error is not kNone
+  BitmapError error = BitmapError::kNone;
+};
 
-// One pixel, or 0xFFFFFFFF for a point outside the surface or a bad handle.
-uint32_t GetPixel(HDC surface, int x, int y);
-void SetPixel(HDC surface, int x, int y, uint32_t colour);
+// A few words on the reason, for the message that names the file.
+const char* Describe(BitmapError error);
 
-// Direct access to a surface's rows, for the window layer and the tests.
-// Null for a handle that names nothing; rows are width pixels apart. The
-// writable form counts as a write of the whole surface; read through the
-// second one.
-uint32_t* SurfaceBits(HDC surface);
-const uint32_t* SurfaceBits(HDC surface, int* width, int* height);
+// Combines a width x height rectangle of src at (sx, sy) into dest at (x, y).
+// The rectangle is clipped once against both surfaces (negative origins
+// included), so nothing outside either is read or written. An empty surface
+// draws nothing and gives false; BLACKNESS reads no source (pass NoSurface()).
+// Returns true when something was drawn or the clipped rectangle was empty.
+bool BitBlt(Surface& dest, int x, int y, int width, int height, const Surface& src, int sx, int sy,
+            RasterOp rop);
 
-// Forces the plain per-pixel copy loops instead of the fast ones, so tests and
-// benchmarks can compare the two.
+// The source argument of BLACKNESS.
+const Surface& NoSurface();
+
+// Forces the plain per-pixel loops instead of the fast ones, so tests and
+// benchmarks can compare the two. Process-wide, for tests only.
 void UsePlainBlit(bool plain);
-
-// Damage tracking. While tracking is on for a surface, every rectangle
-// written into it is recorded until taken. The window layer repaints only
-// what it takes from its image.
-//
-// A full-size SRCCOPY at (0, 0) from one tracked surface into another tracked
-// surface of the same size copies only the source's rectangles written since
-// the previous such copy into that same destination, provided the destination
-// has not been written in between; the destination ends up exactly as after
-// a full copy. Such a copy uses up the source's list, as TakeDamage does.
-void TrackDamage(HDC surface, bool on);
-std::vector<Rect> TakeDamage(HDC surface);
 
 }  // namespace vx::platform

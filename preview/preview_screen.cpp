@@ -1,12 +1,11 @@
 #include "preview/preview_screen.h"
 
-#include <array>
+#include <algorithm>
+#include <cctype>
+#include <optional>
 
 #include "platform/guard.h"
 #include "platform/number.h"
-#include "platform/process.h"
-#include "platform/surface.h"
-#include "surfaces/surfaces.h"
 
 namespace vx {
 
@@ -19,13 +18,35 @@ constexpr const char* kInitError = "Error Initializing Previw Window";
 constexpr int kTickMilliseconds = 70;
 constexpr size_t kMaxHostTail = 1000;
 
+// A window id as the saver frameworks pass it: "0x" and hexadecimal digits
+// at the end of the command line. Nothing when the tail is not one; the value
+// is left for the caller to fit into 32 bits, as a decimal one is.
+std::optional<double> HexTail(const std::string& text) {
+  const size_t blank = text.find_last_of(' ');
+  const std::string word = blank == std::string::npos ? text : text.substr(blank + 1);
+  if (word.size() < 3 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) {
+    return std::nullopt;
+  }
+  double value = 0;
+  for (size_t i = 2; i < word.size(); ++i) {
+    const int c = std::tolower(static_cast<unsigned char>(word[i]));
+    if (!std::isxdigit(c)) return std::nullopt;
+    value = value * 16 + (std::isdigit(c) ? c - '0' : c - 'a' + 10);
+  }
+  return value;
+}
+
 }  // namespace
 
-PreviewScreen::PreviewScreen(Starter& starter)
-    : Form(FormKind::kEmbedded), s(starter), previewtimer(*this, [this] { previewtimer_Timer(); }) {
+PreviewScreen::PreviewScreen(Platform& platform, const std::array<int32_t, 4>& host,
+                             const Surface& spriteDC, std::function<void()> cleanUp)
+    : Form(platform, FormKind::kEmbedded),
+      previewtimer(*this, [this] { previewtimer_Timer(); }),
+      spriteDC_(spriteDC),
+      cleanUp_(std::move(cleanUp)) {
   previewtimer.SetInterval(kTickMilliseconds);
-  sprite& one = s.sprites[1];
-  Guard(kInitError, [&] {
+  sprite& one = sprites[1];
+  Guard(platform, kInitError, [&] {
     one.xSpeed = 0;
     one.yspeed = 0;
     one.CelStartX = kPreviewCelStartX;
@@ -38,31 +59,57 @@ PreviewScreen::PreviewScreen(Starter& starter)
   // Each coordinate is its own step, so one that does not fit leaves the
   // other still centred. The differences are taken in double, where no
   // rectangle can overflow them.
-  const std::array<int32_t, 4>& host = s.hostRect;
-  Guard(kInitError, [&] {
-    one.XCoord = CLng((static_cast<double>(host[2]) - host[0]) / 2.0 - one.CelWidth / 2.0);
+  Guard(platform, kInitError, [&] {
+    one.XCoord = RoundToInt32((static_cast<double>(host[2]) - host[0]) / 2.0 - one.CelWidth / 2.0);
   });
-  Guard(kInitError, [&] {
-    one.YCoord = CLng((static_cast<double>(host[3]) - host[1]) / 2.0 - one.CelHeight / 2.0);
+  Guard(platform, kInitError, [&] {
+    one.YCoord = RoundToInt32((static_cast<double>(host[3]) - host[1]) / 2.0 - one.CelHeight / 2.0);
   });
+  // The picture has the host's size. Its sides are taken in 64 bits, where
+  // no rectangle overflows them, and kept to what a surface can be.
+  auto side = [](int32_t from, int32_t to) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{to} - from, 1, Surface::kMaxSide));
+  };
+  image = Surface::Blank(side(host[0], host[2]), side(host[1], host[3]));
+  image.TrackDamage(true);
 }
 
 void PreviewScreen::Form_Load() { previewtimer.SetEnabled(true); }
 
 void PreviewScreen::previewtimer_Timer() {
-  sprite& one = s.sprites[1];
+  sprite& one = sprites[1];
   one.CelNum = static_cast<int16_t>(one.CelNum + 1);
   if (one.CelNum >= one.CelCount) one.CelNum = 0;
-  BitBlt(hDC(), one.XCoord, one.YCoord, one.CelWidth, one.CelHeight, s.spriteDC,
+  BitBlt(image, one.XCoord, one.YCoord, one.CelWidth, one.CelHeight, spriteDC_,
          one.CelStartX + one.CelWidth * one.CelNum, one.CelStartY, SRCCOPY);
-  Refresh();
+  Present(image);
 }
 
-void PreviewScreen::Form_Unload() { CleanUp(s); }
+void PreviewScreen::HostResized(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  if (width == image.Width() && height == image.Height()) return;
+  // The cel stays where it was placed at the start; only the black around
+  // it grows or shrinks, so no part of the host is left unpainted.
+  Surface larger = Surface::Blank(width, height);
+  if (larger.Empty()) return;
+  BitBlt(larger, 0, 0, image.Width(), image.Height(), image, 0, 0, SRCCOPY);
+  larger.TrackDamage(true);
+  image = std::move(larger);
+  ResizeEmbedded(width, height);
+  Present(image);
+}
 
-int32_t FindHostWindow(Starter& s) {
+void PreviewScreen::Form_Unload() {
+  if (cleanUp_) cleanUp_();
+}
+
+int32_t FindHostWindow(Platform& platform, const std::string& commandLine) {
   int32_t host = 0;
-  const std::string& text = s.commandLine;
+  if (std::optional<double> hex = HexTail(commandLine)) {
+    Guard(platform, kRunError, [&] { host = RoundToInt32(*hex); });
+    return host;
+  }
+  const std::string& text = commandLine;
   // Only blanks, signs, digits, points and exponent letters can stand in a
   // numeric tail, so the search starts after the last character that
   // cannot. Trying every tail costs time in the square of its length, and a
@@ -73,31 +120,41 @@ int32_t FindHostWindow(Starter& s) {
   if (longest > kMaxHostTail) return 0;
   for (size_t i = longest; i >= 1; --i) {
     std::string tail = text.substr(text.size() - i);
-    if (IsNumeric(tail)) {
-      Guard(kRunError, [&] { host = CLng(Val(tail)); });
+    if (IsNumber(tail)) {
+      Guard(platform, kRunError, [&] { host = RoundToInt32(LeadingNumber(tail)); });
       break;
     }
   }
   return host;
 }
 
-void RunPreview(Starter& s) {
-  Guard(kRunError, [&] { s.runMode = 4; });
-  Guard(kRunError, [&] { LoadPics(s); });
-  Guard(kRunError, [&] { s.hostWindow = FindHostWindow(s); });
-  Rect client;
-  if (!GetClientRect(s.hostWindow, &client)) {
+void RunPreview(Platform& platform, RunState& run, const Settings& settings,
+                const std::string& commandLine, PreviewRun& preview,
+                const std::function<void()>& cleanUp) {
+  Guard(platform, kRunError, [&] { run.runMode = 4; });
+  Guard(platform, kRunError, [&] {
+    LoadPics(platform, settings, SurfaceSet::kPreview, 0, 0, preview.surfaces);
+  });
+  Guard(platform, kRunError, [&] { preview.hostWindow = FindHostWindow(platform, commandLine); });
+  std::optional<Rect> client = ForeignWindowSize(platform, preview.hostWindow);
+  if (!client) {
     // Without a host there is nowhere to show the preview: end now, leaving
     // no window of ours anywhere.
-    CleanUp(s);
+    cleanUp();
+    return;
   }
-  s.hostRect = {0, 0, client.width, client.height};
+  preview.hostRect = {0, 0, client->width, client->height};
   // The window lives until the program ends.
-  auto* window = new PreviewScreen(s);
-  Guard(kRunError, [&] { window->Load(); });
-  Guard(kRunError, [&] { window->SetCaption("Preview"); });
-  Guard(kRunError, [&] { window->EmbedInto(s.hostWindow, s.hostRect[2], s.hostRect[3]); });
-  Guard(kRunError, [&] { window->OnHostDestroyed([window] { window->Unload(); }); });
+  auto* window = new PreviewScreen(platform, preview.hostRect, preview.surfaces.spriteDC, cleanUp);
+  Guard(platform, kRunError, [&] { window->Load(); });
+  Guard(platform, kRunError, [&] { window->SetCaption("Preview"); });
+  Guard(platform, kRunError, [&] {
+    window->EmbedInto(preview.hostWindow, preview.hostRect[2], preview.hostRect[3]);
+  });
+  Guard(platform, kRunError, [&] {
+    window->OnHostDestroyed([window] { window->Unload(); });
+    window->OnHostResized([window](int width, int height) { window->HostResized(width, height); });
+  });
 }
 
 }  // namespace vx

@@ -4,8 +4,7 @@
 #include <cstdlib>
 
 #include "platform/number.h"
-#include "platform/process.h"
-#include "saver/screen_saver.h"
+#include "saver/scene.h"
 
 namespace vx {
 
@@ -32,7 +31,7 @@ int16_t Negate16(int16_t value) { return Narrow16(-static_cast<int64_t>(value));
 
 // The centre a sprite would have after one more move, on one axis.
 int16_t PredictedCentre(int32_t corner, int32_t size, int16_t speed) {
-  return platform::CInt(static_cast<double>(corner) + size / 2.0 + speed);
+  return platform::RoundToInt16(static_cast<double>(corner) + size / 2.0 + speed);
 }
 
 // Moves two sprites apart on one axis by their own speed magnitudes; the
@@ -45,16 +44,16 @@ void PushApart(int32_t& mine, int32_t& theirs, int16_t myStep, int16_t theirStep
 
 }  // namespace
 
-void ScreenSaver::check4collision() {
+void Scene::check4collision() {
   try {
-    const size_t i = static_cast<size_t>(s.loopIndex);
-    sprite& me = s.sprites[i];
-    const bool turnSpin = s.synchronize == 0;
+    const size_t i = static_cast<size_t>(loopIndex);
+    sprite& me = sprites[i];
+    const bool turnSpin = settings.synchronize == 0;
 
     // Margins: one move ahead horizontally, two moves ahead vertically.
     bool left = me.xSpeed < 0 && me.XCoord < Narrow16(Abs16(me.xSpeed) + kMargin);
     bool right = me.xSpeed > 0 &&
-                 Narrow32(int64_t{me.XCoord} + me.CelWidth + me.xSpeed + kMargin) > s.screenWidth;
+                 Narrow32(int64_t{me.XCoord} + me.CelWidth + me.xSpeed + kMargin) > screenWidth;
     if (left || right) {
       me.xSpeed = Negate16(me.xSpeed);
       if (turnSpin) me.spindirect = Negate16(me.spindirect);
@@ -62,13 +61,13 @@ void ScreenSaver::check4collision() {
     int16_t lookDown = Narrow16(2 * int64_t{me.yspeed});
     bool top = me.yspeed < 0 && me.YCoord < Narrow16(Abs16(lookDown) + kMargin);
     bool bottom = me.yspeed > 0 &&
-                  Narrow32(int64_t{me.YCoord} + me.CelHeight + lookDown + kMargin) > s.screenHeight;
+                  Narrow32(int64_t{me.YCoord} + me.CelHeight + lookDown + kMargin) > screenHeight;
     if (top || bottom) me.yspeed = Negate16(me.yspeed);
 
     // Bounces against every higher-numbered sprite in play.
-    const int16_t last = s.quantity;
+    const int16_t last = settings.quantity;
     for (int16_t j = static_cast<int16_t>(i + 1); j <= last; ++j) {
-      sprite& other = s.sprites[static_cast<size_t>(j)];
+      sprite& other = sprites[static_cast<size_t>(j)];
       int16_t cxi = PredictedCentre(me.XCoord, me.CelWidth, me.xSpeed);
       int16_t cyi = PredictedCentre(me.YCoord, me.CelHeight, me.yspeed);
       int16_t cxj = PredictedCentre(other.XCoord, other.CelWidth, other.xSpeed);
@@ -104,7 +103,7 @@ void ScreenSaver::check4collision() {
     if (stuckCount != kStuckEvery) return;
     if (me.XCoord == me.pastx && me.YCoord == me.pasty) {
       for (int16_t k = static_cast<int16_t>(i + 1); k <= last; ++k) {
-        sprite& other = s.sprites[static_cast<size_t>(k)];
+        sprite& other = sprites[static_cast<size_t>(k)];
         if (me.XCoord != me.pastx || other.XCoord != other.pastx) continue;
         PushApart(me.XCoord, other.XCoord, Abs16(me.xSpeed), Abs16(other.xSpeed));
         PushApart(me.YCoord, other.YCoord, Abs16(me.yspeed), Abs16(other.yspeed));
@@ -114,7 +113,7 @@ void ScreenSaver::check4collision() {
     me.pasty = Narrow16(me.YCoord);
     stuckCount = 0;
   } catch (const std::exception&) {
-    platform::ErrorReport("Error In Collision Detection.");
+    platform::ErrorReport(platform, "Error In Collision Detection.");
   }
 }
 

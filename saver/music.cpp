@@ -1,70 +1,89 @@
 #include "saver/music.h"
 
-#include <string>
+#include <exception>
+#include <utility>
 
-#include "platform/mci.h"
-#include "platform/process.h"
-#include "saver/screen_saver.h"
+#include "platform/platform.h"
 
 namespace vx {
 
 namespace {
 
-constexpr int kReturnSize = 255;
+using platform::SequencerError;
 
-std::string Song(int n) { return "song" + std::to_string(n); }
+constexpr const char* kStartError = "Error Playing Music.";
+constexpr const char* kStopError = "Error In Cleaning Up.";
 
-bool Starts(const std::string& buffer, const char* word) { return buffer.rfind(word, 0) == 0; }
+// Runs one call to the sequencer. A call that throws means the sound system
+// itself is broken rather than one tune: the procedure's box says so, and
+// the procedure goes on with its next call. False when it threw.
+template <typename Call>
+bool Guarded(platform::Platform& platform, const char* message, Call&& call) {
+  try {
+    call();
+    return true;
+  } catch (const std::exception&) {
+    platform::ErrorReport(platform, message);
+    return false;
+  }
+}
 
 }  // namespace
 
-void MusicStart(ScreenSaver& window) {
-  Starter& s = window.s;
-  // A command that cannot be sent at all means the sound system itself is
-  // broken: say so once per command and go on silently.
-  auto send = [&](const std::string& command) {
-    try {
-      window.mciResult =
-          platform::mciSendStringA(command, &window.mciReturn, kReturnSize, 0);
-    } catch (const std::exception&) {
-      platform::ErrorReport("Error Playing Music.");
-      window.MusicTimer.SetEnabled(false);
-    }
+Music::Music(platform::Platform& platform, std::array<std::filesystem::path, 4> files)
+    : musicFiles(std::move(files)), platform_(platform) {}
+
+void Music::MusicStart() {
+  // A broken sound system switches the watch off for the rest of the run.
+  auto send = [&](auto&& call) {
+    if (!Guarded(platform_, kStartError, call)) watching_ = false;
   };
+  // Results are not looked at here: a tune that did not open keeps the id 0,
+  // which every later call refuses.
   for (int n = 4; n >= 1; --n) {
-    send("open \"" + s.musicFiles[static_cast<size_t>(n)] + "\" type sequencer alias " + Song(n));
+    send([&] { Song(n) = platform_.Music().Open(musicFiles[static_cast<size_t>(n - 1)]).tune; });
   }
-  s.songIndex = 1;
-  send("play " + Song(s.songIndex));
+  songIndex = 1;
+  send([&] { platform_.Music().Play(Song(songIndex)); });
 }
 
-void ScreenSaver::MusicTimer_Timer() {
-  mciResult = platform::mciSendStringA("status " + Song(s.songIndex) + " mode", &mciReturn,
-                                       kReturnSize, 0);
-  if (mciResult != 0) return;
-  if (!Starts(mciReturn, "stopped")) return;
-  s.songIndex = static_cast<int16_t>(s.songIndex + 1);
-  if (s.songIndex == 5) s.songIndex = 1;
-  mciResult = platform::mciSendStringA("play " + Song(s.songIndex), &mciReturn, kReturnSize, 0);
-  if (mciResult != 0) Unload();
+bool Music::MusicTimer_Timer() {
+  if (!watching_) return false;
+  // The watch reports nothing: a sequencer that throws here is taken as a
+  // play that failed.
+  try {
+    platform::Sequencer& sequencer = platform_.Music();
+    platform::TuneStatus status = sequencer.Status(Song(songIndex));
+    if (status.error != SequencerError::kNone || status.playing) return true;
+    songIndex = static_cast<int16_t>(songIndex + 1);
+    if (songIndex == 5) songIndex = 1;
+    // A tune that cannot be played silences the music for the rest of the
+    // run. The run itself goes on: ending it would uncover the screen while
+    // the user is away.
+    if (sequencer.Play(Song(songIndex)) != SequencerError::kNone) watching_ = false;
+  } catch (const std::exception&) {
+    watching_ = false;
+  }
+  return watching_;
 }
 
-void MusicStop(Starter&) {
-  std::string buffer;
+void Music::MusicStop() {
   for (int n = 1; n <= 4; ++n) {
-    auto send = [&](const std::string& command) {
-      try {
-        platform::mciSendStringA(command, &buffer, kReturnSize, 0);
-      } catch (const std::exception&) {
-        platform::ErrorReport("Error In Cleaning Up.");
-      }
+    // A question that fails or throws answers neither "playing" nor
+    // "stopped", so a tune that never opened gets no stop and no close.
+    auto ask = [&] {
+      platform::TuneStatus status{false, SequencerError::kNoSuchTune};
+      Guarded(platform_, kStopError, [&] { status = platform_.Music().Status(Song(n)); });
+      return status;
     };
-    buffer.assign(kReturnSize, ' ');
-    send("status " + Song(n) + " mode");
-    if (Starts(buffer, "playing")) send("stop " + Song(n));
-    buffer.assign(kReturnSize, ' ');
-    send("status " + Song(n) + " mode");
-    if (Starts(buffer, "stopped")) send("close " + Song(n));
+    platform::TuneStatus status = ask();
+    if (status.error == SequencerError::kNone && status.playing) {
+      Guarded(platform_, kStopError, [&] { platform_.Music().Stop(Song(n)); });
+    }
+    status = ask();
+    if (status.error == SequencerError::kNone && !status.playing) {
+      Guarded(platform_, kStopError, [&] { platform_.Music().Close(Song(n)); });
+    }
   }
 }
 

@@ -1,58 +1,60 @@
-// The full-screen window: its set-up, the frame step that draws each tick,
-// the margin and collision logic that moves the images, and the input that
-// ends the run.
+// The full-screen window: it shows its scene, runs the frame timer and the
+// music watch, and ends the run at the first key or click.
 #pragma once
 
-#include <string>
+#include <functional>
 
 #include "platform/forms.h"
-#include "starter/starter.h"
+#include "saver/music.h"
+#include "saver/scene.h"
+#include "state/run_state.h"
 
 namespace vx {
 
 class ScreenSaver : public platform::Form {
  public:
-  explicit ScreenSaver(Starter& s);
+  // The window draws the scene; the music may be null (no music in this
+  // run). cleanUp runs when the window unloads, and ends the program.
+  ScreenSaver(platform::Platform& platform, const RunState& run, Scene& scene, Music* music,
+              std::function<void()> cleanUp);
 
-  // The scene set-up after the load step: frame rate, image types, speeds
-  // and start cels, places, background, music.
+  // The scene set-up after the load step: the frame rate, the scene's own
+  // set-up, the first picture, the music.
   void SceneSetUp();
-  void check4positions();
-  // Margins, bounces, the move and the stuck check of sprites(loopIndex).
-  void check4collision();
 
   void maintimer_Timer();
   void MusicTimer_Timer();
 
-  Starter& s;
+  const RunState& run;
+  Scene& scene;
+  Music* music;
   platform::Timer maintimer;
   platform::Timer MusicTimer;
-  platform::Label screenlabel;
-
-  // Carried between collision calls of all sprites together.
-  int16_t stuckCount = 0;
-  // The sign toggle of the type loop.
-  int16_t toggle = 0;
-
-  // The last answer and result of the music commands.
-  std::string mciReturn;
-  int32_t mciResult = 0;
 
   // Input and closing; public so the run's end can be driven directly.
-  void Form_Load() override;
-  void Form_Click() override;
-  void Form_DblClick() override;
-  void Form_KeyDown(int keyCode) override;
-  void Form_KeyPress(int charCode) override;
-  bool Form_QueryUnload() override;
-  void Form_Unload() override;
+  void Form_Load();
+  void Form_Click();
+  void Form_DblClick();
+  void Form_KeyDown(int keyCode);
+  void Form_KeyPress(int charCode);
+  bool Form_QueryUnload();
+  void Form_Unload();
 
  private:
   void CloseOnInput();
-  void ChooseTypes();
+  std::function<void()> cleanUp_;
+
+  // The window system's events, handed to the handlers above.
+  void OnLoad() override { Form_Load(); }
+  void OnClick() override { Form_Click(); }
+  void OnDoubleClick() override { Form_DblClick(); }
+  void OnKeyDown(int keyCode) override { Form_KeyDown(keyCode); }
+  void OnKeyPress(int charCode) override { Form_KeyPress(charCode); }
+  bool OnQueryUnload() override { return Form_QueryUnload(); }
+  void OnUnload() override { Form_Unload(); }
 };
 
-// Creates and loads the window, which runs its load step and the scene set-up.
-void LoadScreenSaver(Starter& s);
+// The message as the saver shows it: bold dark green on black.
+platform::TextStyle MessageStyle();
 
 }  // namespace vx

@@ -1,14 +1,12 @@
 #include "surfaces/surfaces.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
-#include <stdexcept>
+#include <string>
 
-#include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/number.h"
-#include "platform/process.h"
-#include "platform/surface.h"
 
 namespace vx {
 
@@ -18,123 +16,119 @@ using namespace platform;
 
 constexpr const char* kLoadError = "Error Loading Pics Into Memory DC";
 
-// Releases each surface and forgets it, so nothing draws with it afterwards
-// and the end of the run does not release it twice.
-void Release(std::initializer_list<HDC*> surfaces) {
-  for (HDC* surface : surfaces) {
-    FreeDC(*surface);
-    *surface = 0;
-  }
+// Releases each surface, so nothing draws with it afterwards.
+void Release(std::initializer_list<Surface*> surfaces) {
+  for (Surface* surface : surfaces) FreeDC(*surface);
 }
 
 // A buffer picture smaller than the screen would leave part of a large
 // screen undrawn; such a surface becomes screen-sized, the picture at its
 // top-left and black elsewhere.
-void CoverScreen(Starter& s, HDC& surface) {
-  if (surface <= 0) return;
-  Rect size = SurfaceRect(surface);
-  if (size.width >= s.screenWidth && size.height >= s.screenHeight) return;
-  HDC larger = CreateSurface(std::max(size.width, s.screenWidth),
-                             std::max(size.height, s.screenHeight));
-  if (larger <= 0) return;
-  BitBlt(larger, 0, 0, size.width, size.height, surface, 0, 0, SRCCOPY);
-  DeleteDC(surface);
-  surface = larger;
+void CoverScreen(int32_t screenWidth, int32_t screenHeight, Surface& surface) {
+  if (surface.Empty()) return;
+  if (surface.Width() >= screenWidth && surface.Height() >= screenHeight) return;
+  Surface larger = Surface::Blank(std::max(surface.Width(), screenWidth),
+                                  std::max(surface.Height(), screenHeight));
+  if (larger.Empty()) return;
+  BitBlt(larger, 0, 0, surface.Width(), surface.Height(), surface, 0, 0, SRCCOPY);
+  surface = std::move(larger);
 }
 
-void TileBackground(Starter& s) {
-  const int16_t w = s.backWidth, h = s.backHeight;
-  if (w <= 0 || h <= 0) return;
-  for (int16_t r = 0; CInt(static_cast<double>(r) * h) <= s.screenHeight; ++r) {
-    for (int16_t c = 0; CInt(static_cast<double>(c) * w) <= s.screenWidth; ++c) {
-      BitBlt(s.backDC, c * w, r * h, w, h, s.backPicDC, 0, 0, SRCCOPY);
+struct Composer {
+  const Settings& s;
+  int32_t screenWidth;
+  int32_t screenHeight;
+  SceneSurfaces& d;
+
+  void TileBackground() {
+    const int16_t w = s.backWidth, h = s.backHeight;
+    if (w <= 0 || h <= 0) return;
+    for (int16_t r = 0; RoundToInt16(static_cast<double>(r) * h) <= screenHeight; ++r) {
+      for (int16_t c = 0; RoundToInt16(static_cast<double>(c) * w) <= screenWidth; ++c) {
+        BitBlt(d.backDC, c * w, r * h, w, h, d.backPicDC, 0, 0, SRCCOPY);
+      }
     }
   }
-}
 
-void CentreBackground(Starter& s) {
-  int32_t left = CLng(s.screenWidth / 2.0 - s.backWidth / 2.0);
-  int32_t top = CLng(s.screenHeight / 2.0 - s.backHeight / 2.0);
-  BitBlt(s.backDC, left, top, s.backWidth, s.backHeight, s.backPicDC, 0, 0, SRCCOPY);
-}
+  void CentreBackground() {
+    int32_t left = RoundToInt32(screenWidth / 2.0 - s.backWidth / 2.0);
+    int32_t top = RoundToInt32(screenHeight / 2.0 - s.backHeight / 2.0);
+    BitBlt(d.backDC, left, top, s.backWidth, s.backHeight, d.backPicDC, 0, 0, SRCCOPY);
+  }
+};
 
-void LoadFullScreenSet(Starter& s) {
-  s.maskDC = LoadPicDC(GetWinDir() + "\\potmask.bmp");
-  if (s.maskDC < 1) {
-    MsgBox("Failure In Creating Mask DC");
+void LoadFullScreenSet(Platform& platform, const Settings& s, int32_t screenWidth,
+                       int32_t screenHeight, SceneSurfaces& d) {
+  const std::filesystem::path dir = GetWinDir(platform);
+  d.maskDC = LoadPicDC(platform, dir / "potmask.bmp");
+  if (d.maskDC.Empty()) {
+    PlainBox(platform, "Failure In Creating Mask DC");
     return;
   }
-  s.spriteDC = LoadPicDC(GetWinDir() + "\\potsprite.bmp");
-  if (s.spriteDC < 1) {
-    MsgBox("Failure in creating sprite dc");
-    Release({&s.maskDC});
+  d.spriteDC = LoadPicDC(platform, dir / "potsprite.bmp");
+  if (d.spriteDC.Empty()) {
+    PlainBox(platform, "Failure in creating sprite dc");
+    Release({&d.maskDC});
   }
-  s.bufferDC = LoadPicDC(GetWinDir() + "\\buffer.bmp");
-  if (s.bufferDC < 1) {
-    MsgBox("Failure In Creating Buffer DC");
-    Release({&s.maskDC, &s.spriteDC});
+  d.bufferDC = LoadPicDC(platform, dir / "buffer.bmp");
+  if (d.bufferDC.Empty()) {
+    PlainBox(platform, "Failure In Creating Buffer DC");
+    Release({&d.maskDC, &d.spriteDC});
   }
-  s.backDC = LoadPicDC(GetWinDir() + "\\buffer.bmp");
-  if (s.backDC < 1) {
-    MsgBox("Failure In Creating Background DC");
-    Release({&s.maskDC, &s.spriteDC, &s.bufferDC});
+  d.backDC = LoadPicDC(platform, dir / "buffer.bmp");
+  if (d.backDC.Empty()) {
+    PlainBox(platform, "Failure In Creating Background DC");
+    Release({&d.maskDC, &d.spriteDC, &d.bufferDC});
   }
-  CoverScreen(s, s.bufferDC);
-  CoverScreen(s, s.backDC);
+  CoverScreen(screenWidth, screenHeight, d.bufferDC);
+  CoverScreen(screenWidth, screenHeight, d.backDC);
   if (s.backLayout != 1 && s.backLayout != 2) return;
-  s.backPicDC = LoadPicDC(GetWinDir() + "\\potback" + std::to_string(s.background) + ".bmp");
-  if (s.backPicDC < 1) {
-    MsgBox(s.backLayout == 1 ? "Failure In Creating Tiled Background DC"
-                             : "Failure In Creating Centered Background DC");
-    Release({&s.maskDC, &s.spriteDC, &s.backDC});
+  d.backPicDC = LoadPicDC(platform, dir / ("potback" + std::to_string(s.background) + ".bmp"));
+  if (d.backPicDC.Empty()) {
+    PlainBox(platform, s.backLayout == 1 ? "Failure In Creating Tiled Background DC"
+                                       : "Failure In Creating Centered Background DC");
+    Release({&d.maskDC, &d.spriteDC, &d.backDC});
   }
+  Composer composer{s, screenWidth, screenHeight, d};
   if (s.backLayout == 1) {
-    TileBackground(s);
+    composer.TileBackground();
   } else {
-    CentreBackground(s);
+    composer.CentreBackground();
   }
 }
 
 }  // namespace
 
-HDC LoadPicDC(const std::string& fileName) {
-  HDC surface = 0;
-  Guard("Error Generating Memory DC.", [&] {
-    HDC created = CreateCompatibleDC(0);
-    if (created < 1) return;
-    HBITMAP bitmap =
-        LoadImageA(0, fileName, IMAGE_BITMAP, 0, 0,
-                   LR_LOADFROMFILE | LR_DEFAULTSIZE | LR_CREATEDIBSECTION);
-    if (bitmap == 0) {
-      DeleteDC(created);
+Surface LoadPicDC(Platform& platform, const std::filesystem::path& fileName) {
+  Surface surface;
+  Guard(platform, "Error Generating Memory DC.", [&] {
+    BitmapLoad loaded = platform.LoadBitmap(fileName);
+    if (loaded.error != BitmapError::kNone) {
+      // The box names no file; whoever runs the saver from a terminal or
+      // reads the session log learns which one and why.
+      std::fprintf(stderr, "vexlar: cannot load %s: %s\n", fileName.string().c_str(),
+                   Describe(loaded.error));
       return;
     }
-    surface = created;
-    SelectObject(surface, bitmap);
-    DeleteObject(bitmap);
+    surface = std::move(loaded.surface);
   });
   return surface;
 }
 
-int32_t FreeDC(const HDC& surface) {
-  int32_t result = 0;
-  Guard("Error Deleting Memory DC.", [&] {
-    if (surface > 0) result = DeleteDC(surface) ? 1 : 0;
-  });
-  return result;
+int32_t FreeDC(Surface& surface) {
+  if (surface.Empty()) return 0;
+  surface = Surface();
+  return 1;
 }
 
-void LoadPics(Starter& s) {
-  Guard(kLoadError, [&] {
-    s.screenWidth = ScreenWidthPixels();
-    s.screenHeight = ScreenHeightPixels();
-  });
-  Guard(kLoadError, [&] {
-    if (s.runMode == 1) {
-      LoadFullScreenSet(s);
-    } else if (s.runMode == 4) {
-      s.spriteDC = LoadPicDC(GetWinDir() + "\\potpreview.bmp");
-      if (s.spriteDC < 1) MsgBox("Failure In Creating Preview Sprite DC");
+void LoadPics(Platform& platform, const Settings& settings, SurfaceSet set, int32_t screenWidth,
+              int32_t screenHeight, SceneSurfaces& surfaces) {
+  Guard(platform, kLoadError, [&] {
+    if (set == SurfaceSet::kFullScreen) {
+      LoadFullScreenSet(platform, settings, screenWidth, screenHeight, surfaces);
+    } else {
+      surfaces.spriteDC = LoadPicDC(platform, GetWinDir(platform) / "potpreview.bmp");
+      if (surfaces.spriteDC.Empty()) PlainBox(platform, "Failure In Creating Preview Sprite DC");
     }
   });
 }

@@ -1,23 +1,43 @@
-// Loading the bitmap files into memory surfaces, measuring the screen and
-// composing the full-screen background once per run.
+// Loading the bitmap files into memory surfaces and composing one scene's
+// background once per run.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <filesystem>
 
-#include "starter/starter.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+#include "state/settings.h"
 
 namespace vx {
 
-// A new surface holding the file's bitmap, or 0 when either cannot be made.
-HDC LoadPicDC(const std::string& fileName);
+using platform::Surface;
 
-// Releases the surface; 0 when there was nothing to release. The caller's
-// variable is left as it is.
-int32_t FreeDC(const HDC& surface);
+// The five surfaces of one scene. An empty surface is one that could not be
+// made; nothing draws with it.
+struct SceneSurfaces {
+  Surface maskDC;
+  Surface spriteDC;
+  Surface bufferDC;
+  Surface backDC;
+  Surface backPicDC;
+};
 
-// Measures the screen and loads the surfaces of the current mode: the
-// full-screen set with the background composed (mode 1), the preview strip
-// (mode 4). Failed loads show their plain box and the run goes on.
-void LoadPics(Starter& s);
+// Which surfaces a run needs: the full-screen set with the background, or
+// the preview strip alone.
+enum class SurfaceSet { kFullScreen, kPreview };
+
+// A new surface holding the file's bitmap, or an empty one when the file
+// cannot be read; the reason then goes to stderr with the file's path.
+Surface LoadPicDC(platform::Platform& platform, const std::filesystem::path& fileName);
+
+// Releases the surface: 1 when there was something to release, else 0.
+int32_t FreeDC(Surface& surface);
+
+// Loads the surfaces of one scene of screenWidth x screenHeight device
+// pixels and composes its background. Failed loads show their plain box and
+// the run goes on.
+void LoadPics(platform::Platform& platform, const Settings& settings, SurfaceSet set,
+              int32_t screenWidth, int32_t screenHeight, SceneSurfaces& surfaces);
 
 }  // namespace vx

@@ -5,7 +5,7 @@
 #
 #   tools/fuzz.sh [cpu-seconds-per-target] [target...]
 #
-# Targets: profile number dispatch mci bitmap (all by default). Each target's
+# Targets: profile number dispatch midi bitmap (all by default). Each target's
 # corpus grows in build-fuzz/corpus/<target>, starting from the seeds in
 # fuzz/corpus/<target>; inputs that break something are saved in
 # build-fuzz/findings/<target>/. Needs clang++ and its fuzzer runtime
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(profile number dispatch mci bitmap)
+[ ${#targets[@]} -gt 0 ] || targets=(profile number dispatch midi bitmap)
 build=${VEXLAR_FUZZ_BUILD:-$root/build-fuzz}
 
 mkdir -p "$build"

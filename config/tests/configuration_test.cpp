@@ -76,13 +76,13 @@ TEST_F(ConfigurationTest, FirstRunShowsTheDefaultsAndApplyWritesEveryKey) {
     EXPECT_FALSE(box->Value());
   }
   EXPECT_EQ(Disabled(), std::set<std::string>{"change"});
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(backend.boxes.empty());
 
   ApplyChanges();
-  EXPECT_EQ(recorder.ReadSettings(),
+  EXPECT_EQ(backend.folders.ReadSettings(),
             "[Vexlar]\npicchoice= 1\nquantity=5\nsynchronize=0\ntrailing=0\nbackground= 0\n"
             "speed=70\ncentered=0\nmusicchoice= 0\nmessage=0\n");
-  EXPECT_EQ(recorder.ends, 1);
+  EXPECT_EQ(backend.ends, 1);
 }
 
 TEST_F(ConfigurationTest, TheWindowIsCentredAtItsDesignedSize) {
@@ -91,7 +91,7 @@ TEST_F(ConfigurationTest, TheWindowIsCentredAtItsDesignedSize) {
   EXPECT_EQ(client.width, 417);
   EXPECT_EQ(client.height, 397);
   const platform::Rect outer = w.FrameGeometry();
-  const platform::Rect screen = platform::PrimaryScreenGeometry();
+  const platform::Rect screen = platform::PrimaryScreenGeometry(backend);
   EXPECT_LE(std::abs(outer.x + outer.width / 2.0 - (screen.x + screen.width / 2.0)), 0.5);
   EXPECT_LE(std::abs(outer.y + outer.height / 2.0 - (screen.y + screen.height / 2.0)), 0.5);
 }
@@ -111,7 +111,7 @@ TEST_F(ConfigurationTest, WhatTheUserChoosesIsWrittenAsShown) {
   PressKey(w, Key::kRight);
   EXPECT_EQ(w.speedchk.Value(), 72);
   ApplyChanges();
-  EXPECT_EQ(recorder.ReadSettings(),
+  EXPECT_EQ(backend.folders.ReadSettings(),
             "[Vexlar]\npicchoice= 6\nquantity=3\nsynchronize=1\ntrailing=1\nbackground= 3\n"
             "speed=68\ncentered=0\nmusicchoice= 2\nmessage=1\n");
 }
@@ -135,7 +135,7 @@ TEST_F(ConfigurationTest, StoredValuesTheControlsRefuseLeaveTheDesignedState) {
   const struct {
     const char* name;
     const char* settings;
-    std::function<void(Starter&)> adjust;
+    std::function<void(Settings&)> adjust;
     int errors;
     const char* key;
     const char* written;
@@ -144,17 +144,17 @@ TEST_F(ConfigurationTest, StoredValuesTheControlsRefuseLeaveTheDesignedState) {
       // Nothing is written for a group with no choice: the old line stays.
       {"background 5", "background=5\n", nullptr, 1, "background", "5"},
       {"speed 200", "speed=200\n", nullptr, 1, "speed", "140"},
-      {"speed below 0", "", [](Starter& s) { s.speed = -1; }, 1, "speed", "140"},
+      {"speed below 0", "", [](Settings& s) { s.speed = -1; }, 1, "speed", "140"},
       {"music 7", "musicchoice=7\n", nullptr, 1, "musicchoice", " 0"},
       {"image 12", "picchoice=12\nquantity=5\n", nullptr, 0, "picchoice", " 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(recorder.settingsPath());
-    recorder.boxes.clear();
+    std::filesystem::remove(backend.folders.settingsPath());
+    backend.boxes.clear();
     Configuration& w = Open(c.settings, c.adjust);
     EXPECT_EQ(LoadErrors(), c.errors);
-    EXPECT_EQ(recorder.boxes.size(), static_cast<size_t>(c.errors));
+    EXPECT_EQ(backend.boxes.size(), static_cast<size_t>(c.errors));
     EXPECT_TRUE(w.Visible());
     ApplyChanges();
     EXPECT_EQ(Written(c.key), c.written);
@@ -247,11 +247,11 @@ TEST_F(ConfigurationTest, EnterAppliesUnlessTheFocusIsOnAnotherButton) {
   } cases[] = {{"trailcheck", true}, {"countcheck", true}, {"cmdOK", true}, {"cmdCancel", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.focus);
-    std::filesystem::remove(recorder.settingsPath());
+    std::filesystem::remove(backend.folders.settingsPath());
     Open();
     Controls().at(c.focus)->SetFocus();
     EXPECT_THROW(PressKey(*window, Key::kEnter), platform::EndOfProgram);
-    EXPECT_EQ(std::filesystem::exists(recorder.settingsPath()), c.written);
+    EXPECT_EQ(std::filesystem::exists(backend.folders.settingsPath()), c.written);
   }
 }
 
@@ -260,23 +260,29 @@ TEST_F(ConfigurationTest, CancelAndTheCloseBoxEndWithoutWriting) {
   EXPECT_THROW(Click(window->cmdCancel), platform::EndOfProgram);
   Open();
   EXPECT_THROW(vx::testing::CloseWindow(*window), platform::EndOfProgram);
-  EXPECT_EQ(recorder.ends, 2);
-  EXPECT_FALSE(std::filesystem::exists(recorder.settingsPath()));
+  EXPECT_EQ(backend.ends, 2);
+  EXPECT_FALSE(std::filesystem::exists(backend.folders.settingsPath()));
 }
 
 TEST_F(ConfigurationTest, MissingThumbnailsLeaveThePreviewBlack) {
   Configuration& w = Open("picchoice= 4\nquantity=5\n");
   EXPECT_EQ(Selected(w.piccheck), 4);
   EXPECT_EQ(PreviewColour(), 0x000000u);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(backend.boxes.empty());
 }
 
-TEST_F(ConfigurationTest, LoadConfigurationShowsTheDialog) {
-  static Starter starter;  // the dialog stays for the rest of the run
-  GetData(starter);
-  Configuration& w = LoadConfiguration(starter);
+TEST_F(ConfigurationTest, LoadConfigurationShowsTheDialogWithTheSettingsRead) {
+  // The dialog stays for the rest of the run, and so must what it was made
+  // with.
+  static vx::testing::X11TestPlatform lasting;
+  static Settings settings;
+  lasting.folders.WriteSettings("[Vexlar]\npicchoice= 4\nquantity=5\n");
+  GetData(lasting, settings);
+  Configuration& w = LoadConfiguration(lasting, settings);
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(w.Caption(), "Vexlar ScreenSaver Options");
+  EXPECT_EQ(Selected(w.piccheck), 4);
+  EXPECT_TRUE(lasting.boxes.empty());
   w.Hide();
 }
 

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "platform/forms.h"
-#include "platform/testing/recorder.h"
 #include "platform/testing/ui_driver.h"
+#include "platform/testing/x11_test_platform.h"
 
 namespace vx {
 namespace {
@@ -19,23 +20,20 @@ using vx::testing::Click;
 
 class Blank : public platform::Form {
  public:
-  Blank() : Form(platform::FormKind::kDialog) { SetClientSize(300, 200); }
-};
-
-// Started ahead of the window the fixture holds.
-struct Toolkit {
-  Toolkit() { platform::StartToolkitForTests(); }
+  explicit Blank(platform::Platform& platform) : Form(platform, platform::FormKind::kDialog) {
+    SetClientSize(300, 200);
+  }
 };
 
 class ControlsTest : public ::testing::Test {
  protected:
   ControlsTest() {
     window.Show();
-    vx::testing::ProcessEvents();
+    vx::testing::ProcessEvents(backend);
   }
-  Toolkit toolkit;
-  vx::testing::Recorder recorder;
-  Blank window;
+  // Made ahead of the window the fixture holds, and gone after it.
+  vx::testing::X11TestPlatform backend;
+  Blank window{backend};
   platform::Frame frame{window, "Group", {0, 0, 300, 100}};
 };
 
@@ -122,12 +120,13 @@ TEST_F(ControlsTest, DisabledOrHiddenControlsIgnoreClicksAndKeepTheirOwnSettings
 }
 
 TEST_F(ControlsTest, PicturesThatCannotBeReadAreEmpty) {
-  vx::testing::WriteSolidPng(recorder.dataDir() + "/red.png", 4, 3, 0xFF0000);
-  const platform::Picture red = platform::Picture::Load(recorder.dataDir() + "/red.png");
+  const std::filesystem::path dir = backend.folders.dataDir();
+  vx::testing::WriteSolidPng((dir / "red.png").string(), 4, 3, 0xFF0000);
+  const platform::Picture red = platform::Picture::Load((dir / "red.png").string());
   EXPECT_EQ(red.Width(), 4);
   EXPECT_EQ(red.Pixel(3, 2), 0xFF0000u);
-  EXPECT_TRUE(platform::Picture::Load(recorder.dataDir() + "/none.png").Empty());
-  EXPECT_TRUE(platform::Picture::Load(recorder.dataDir()).Empty());
+  EXPECT_TRUE(platform::Picture::Load((dir / "none.png").string()).Empty());
+  EXPECT_TRUE(platform::Picture::Load(dir.string()).Empty());
   platform::PictureBox box(window, {8, 110, 20, 20});
   box.SetAutoSize(true);
   box.SetPicture(red);

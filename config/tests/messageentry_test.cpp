@@ -23,7 +23,7 @@ class MessageEntryTest : public ConfigFixture {
   }
   messageentry& Change() {
     Click(window->change);
-    vx::testing::ProcessEvents();
+    vx::testing::ProcessEvents(backend);
     return *window->messageEntry;
   }
 };
@@ -37,7 +37,7 @@ TEST_F(MessageEntryTest, ChangeShowsTheMessageDialogInPlaceOfTheOptions) {
   EXPECT_EQ(m.ClientGeometry().width, 345);
   EXPECT_EQ(m.ClientGeometry().height, 95);
   const platform::Rect outer = m.FrameGeometry();
-  const platform::Rect screen = platform::PrimaryScreenGeometry();
+  const platform::Rect screen = platform::PrimaryScreenGeometry(backend);
   EXPECT_LE(std::abs(outer.x + outer.width / 2.0 - (screen.x + screen.width / 2.0)), 0.5);
   EXPECT_LE(std::abs(outer.y + outer.height / 2.0 - (screen.y + screen.height / 2.0)), 0.5);
   EXPECT_EQ(m.Text1.Text(), "Old text");
@@ -45,7 +45,7 @@ TEST_F(MessageEntryTest, ChangeShowsTheMessageDialogInPlaceOfTheOptions) {
   // No close box: the window manager cannot put it away.
   vx::testing::CloseWindow(m);
   EXPECT_TRUE(m.Visible());
-  EXPECT_EQ(recorder.ends, 0);
+  EXPECT_EQ(backend.ends, 0);
 }
 
 TEST_F(MessageEntryTest, EnterAppliesTheTextExactlyAsTyped) {
@@ -56,10 +56,11 @@ TEST_F(MessageEntryTest, EnterAppliesTheTextExactlyAsTyped) {
   EXPECT_FALSE(m.Visible());
   EXPECT_TRUE(window->Visible());
   // Only the text is written; the options wait for their own button.
-  EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nmessage=1\nmessagetext=Old text <b>and more</b>\n");
+  EXPECT_EQ(backend.folders.ReadSettings(),
+            "[Vexlar]\nmessage=1\nmessagetext=Old text <b>and more</b>\n");
   // Hidden, not unloaded: the next visit finds the text as applied.
   EXPECT_EQ(Change().Text1.Text(), "Old text <b>and more</b>");
-  EXPECT_EQ(recorder.ends, 0);
+  EXPECT_EQ(backend.ends, 0);
 }
 
 TEST_F(MessageEntryTest, EnterAppliesWhicheverControlHasTheFocus) {
@@ -82,7 +83,7 @@ TEST_F(MessageEntryTest, CancelStartsTheNextVisitFromTheTextReadAtStart) {
   Click(m.Cancel);
   EXPECT_FALSE(m.Loaded());
   EXPECT_TRUE(window->Visible());
-  EXPECT_EQ(recorder.ends, 0);
+  EXPECT_EQ(backend.ends, 0);
   EXPECT_EQ(Written("messagetext"), "Applied");
   EXPECT_EQ(Change().Text1.Text(), "Old text");
 }
@@ -99,7 +100,7 @@ TEST_F(MessageEntryTest, CancellingTheOptionsKeepsAnAppliedMessage) {
   m.Text1.SetText("Keep me");
   Click(m.Apply);
   EXPECT_THROW(Click(window->cmdCancel), platform::EndOfProgram);
-  EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nmessage=1\nmessagetext=Keep me\n");
+  EXPECT_EQ(backend.folders.ReadSettings(), "[Vexlar]\nmessage=1\nmessagetext=Keep me\n");
 }
 
 TEST_F(MessageEntryTest, TheOptionsComeBackAsTheyWereLeft) {

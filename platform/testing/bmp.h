@@ -1,46 +1,69 @@
-// For tests: writes small uncompressed 24-bit BMP files from 0x00RRGGBB pixels.
+// For tests: BMP files made from 0x00RRGGBB pixels, whole or damaged on
+// purpose.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace vx::testing {
 
-inline void WriteBmp(const std::string& path, int width, int height,
-                     const std::vector<uint32_t>& pixels) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const uint32_t imageBytes = static_cast<uint32_t>(rowBytes * height);
-  std::vector<uint8_t> file(54 + imageBytes, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, imageBytes);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = &file[54 + static_cast<size_t>(rowBytes) * (height - 1 - y)];
-    for (int x = 0; x < width; ++x) {
-      uint32_t p = pixels[static_cast<size_t>(y * width + x)];
-      row[x * 3 + 0] = static_cast<uint8_t>(p);
-      row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(p >> 16);
-    }
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+inline void PutLittleEndian(std::string& bytes, size_t at, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-inline void WriteSolidBmp(const std::string& path, int width, int height, uint32_t colour) {
-  WriteBmp(path, width, height, std::vector<uint32_t>(static_cast<size_t>(width * height), colour));
+// The file and info headers of an uncompressed BMP whose pixel data of
+// data_bytes starts right after them. The sizes are stored as given, so a
+// test can write impossible ones.
+inline std::string BmpHeader(int width, int height, int bits, uint32_t data_bytes) {
+  std::string bytes(54, '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutLittleEndian(bytes, 2, 54 + data_bytes, 4);
+  PutLittleEndian(bytes, 10, 54, 4);
+  PutLittleEndian(bytes, 14, 40, 4);
+  PutLittleEndian(bytes, 18, static_cast<uint32_t>(width), 4);
+  PutLittleEndian(bytes, 22, static_cast<uint32_t>(height), 4);
+  PutLittleEndian(bytes, 26, 1, 2);
+  PutLittleEndian(bytes, 28, static_cast<uint32_t>(bits), 2);
+  PutLittleEndian(bytes, 34, data_bytes, 4);
+  return bytes;
+}
+
+// A whole 24- or 32-bit BMP. Rows are stored bottom-up unless top_down asks
+// for the other order, which the file tells by a negative height. The fourth
+// byte of every 32-bit pixel holds 0x80, which no reader may pass on.
+inline std::string BmpBytes(int width, int height, int bits, const std::vector<uint32_t>& pixels,
+                            bool top_down = false) {
+  const int row_bytes = (width * bits + 31) / 32 * 4;
+  std::string rows(static_cast<size_t>(row_bytes) * height, '\0');
+  for (int y = 0; y < height; ++y) {
+    const int stored = top_down ? y : height - 1 - y;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * width + x] | (bits == 32 ? 0x80000000 : 0);
+      PutLittleEndian(rows, static_cast<size_t>(stored) * row_bytes + x * bits / 8, p, bits / 8);
+    }
+  }
+  return BmpHeader(width, top_down ? -height : height, bits, static_cast<uint32_t>(rows.size())) +
+         rows;
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A 24-bit BMP, as the program's own pictures are.
+inline void WriteBmp(const std::filesystem::path& path, int width, int height,
+                     const std::vector<uint32_t>& pixels) {
+  WriteBytes(path, BmpBytes(width, height, 24, pixels));
+}
+
+inline void WriteSolidBmp(const std::filesystem::path& path, int width, int height,
+                          uint32_t colour) {
+  WriteBmp(path, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, colour));
 }
 
 }  // namespace vx::testing

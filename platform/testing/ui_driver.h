@@ -15,7 +15,7 @@
 namespace vx::testing {
 
 // Runs the events and timers that are due, for about the given time.
-void ProcessEvents(int milliseconds = 0);
+void ProcessEvents(platform::Platform& platform, int milliseconds = 0);
 
 // A left click in the middle of the control. A control not on screen (hidden,
 // or in a hidden window) cannot be clicked: std::logic_error.

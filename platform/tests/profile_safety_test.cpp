@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/profile.h"
+#include "platform/profile_file.h"
 #include "platform/testing/file_size_limit.h"
-#include "platform/testing/recorder.h"
+#include "platform/testing/temp_folders.h"
 
 namespace vx::platform {
 namespace {
@@ -19,23 +19,20 @@ namespace {
 class ProfileSafetyTest : public ::testing::Test {
  protected:
   std::string Get(const std::string& key) {
-    char buffer[128];
-    uint32_t count =
-        GetPrivateProfileStringA("Vexlar", key, "", buffer, sizeof buffer, "Orvane.ini");
-    return std::string(buffer, count);
+    return ProfileFile::Read(recorder.settingsPath()).Get("Vexlar", key, "", 127);
   }
   bool Set(const std::string& key, const std::string& value) {
-    return WritePrivateProfileStringA("Vexlar", key, value, "Orvane.ini");
+    return WriteProfileString(recorder.settingsPath(), "Vexlar", key, value);
   }
   // Everything in the settings folder but the settings file.
   std::vector<std::string> Others() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(recorder.dir() + "/config")) {
+    for (const auto& entry : std::filesystem::directory_iterator(recorder.settingsDir())) {
       if (entry.path().filename() != "Orvane.ini") names.push_back(entry.path().filename());
     }
     return names;
   }
-  vx::testing::Recorder recorder;
+  vx::testing::TempFolders recorder;
 };
 
 TEST_F(ProfileSafetyTest, RewritingKeepsWhatTheReaderSawOfTheOtherLines) {
@@ -55,7 +52,7 @@ TEST_F(ProfileSafetyTest, AWriterKilledHalfwayLeavesOneStrayThatTheNextWriteRepl
   recorder.WriteSettings("[Vexlar]\nspeed=5\n");
   // What a writer killed before its rename leaves: a half-written temporary
   // file, perhaps even one it could no longer write to.
-  const std::string stray = recorder.dir() + "/config/Orvane.ini.tmp";
+  const std::string stray = recorder.settingsPath().string() + ".tmp";
   std::ofstream(stray) << "[Vexlar]\nspeed=";
   std::filesystem::permissions(stray, std::filesystem::perms::none);
   ASSERT_TRUE(Set("quantity", "3"));

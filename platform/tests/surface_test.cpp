@@ -2,32 +2,31 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/testing/bmp.h"
+#include "platform/x11/bitmap_file.h"
 
 namespace vx::platform {
 namespace {
 
-std::vector<uint32_t> Pixels(HDC surface) {
-  int width = 0, height = 0;
-  const uint32_t* bits = SurfaceBits(surface, &width, &height);
-  if (bits == nullptr) return {};
-  return std::vector<uint32_t>(bits, bits + static_cast<size_t>(width) * height);
+std::vector<uint32_t> Pixels(const Surface& surface) {
+  if (surface.Empty()) return {};
+  const uint32_t* bits = surface.Bits();
+  return std::vector<uint32_t>(bits,
+                               bits + static_cast<size_t>(surface.Width()) * surface.Height());
 }
 
-HDC SurfaceWith(int width, int height, const std::vector<uint32_t>& pixels) {
-  HDC surface = CreateSurface(width, height);
-  std::copy(pixels.begin(), pixels.end(), SurfaceBits(surface));
-  return surface;
+Surface SurfaceWith(int width, int height, const std::vector<uint32_t>& pixels) {
+  return Surface::FromPixels(width, height, PixelBuffer(pixels.begin(), pixels.end()));
 }
 
 std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
@@ -37,7 +36,7 @@ std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
 }
 
 // What one raster operation makes of one source and one destination pixel.
-uint32_t Combine(uint32_t rop, uint32_t s, uint32_t d) {
+uint32_t Combine(RasterOp rop, uint32_t s, uint32_t d) {
   switch (rop) {
     case SRCCOPY:
       return s;
@@ -45,34 +44,19 @@ uint32_t Combine(uint32_t rop, uint32_t s, uint32_t d) {
       return s & d;
     case SRCPAINT:
       return s | d;
-    default:
+    case BLACKNESS:
       return 0;
   }
+  return d;
 }
 
-constexpr uint32_t kRops[] = {SRCCOPY, SRCAND, SRCPAINT, BLACKNESS};
-
-// Releases the surfaces a test made; the handle table lives for the process.
-class Owned {
- public:
-  ~Owned() {
-    for (HDC s : surfaces_) DeleteDC(s);
-  }
-  HDC operator()(HDC s) {
-    surfaces_.push_back(s);
-    return s;
-  }
-
- private:
-  std::vector<HDC> surfaces_;
-};
+constexpr RasterOp kRops[] = {SRCCOPY, SRCAND, SRCPAINT, BLACKNESS};
 
 // Runs a test once with the fast copy loops and once with the plain ones.
 class BlitTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { UsePlainBlit(GetParam()); }
   void TearDown() override { UsePlainBlit(false); }
-  Owned own;
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, BlitTest, ::testing::Values(false, true),
@@ -83,24 +67,25 @@ TEST_P(BlitTest, EachRasterOpCombinesOnlyTheRectangle) {
   const std::vector<uint32_t> source = {0x00FFFFFF, 0x0000FFFF, 0x00123456, 0x00000000};
   struct Case {
     const char* name;
-    uint32_t rop;
+    RasterOp rop;
     uint32_t inside[4];
   } cases[] = {
       {"SRCCOPY", SRCCOPY, {0x00FFFFFF, 0x0000FFFF, 0x00123456, 0x00000000}},
       {"SRCAND", SRCAND, {0x00F0F00F, 0x0000F00F, 0x00103006, 0x00000000}},
       {"SRCPAINT", SRCPAINT, {0x00FFFFFF, 0x00F0FFFF, 0x00F2F45F, 0x00F0F00F}},
+      // Given a source all the same, BLACKNESS must not read it.
       {"BLACKNESS", BLACKNESS, {0, 0, 0, 0}},
   };
-  HDC src = own(SurfaceWith(2, 2, source));
+  const Surface src = SurfaceWith(2, 2, source);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HDC dest = own(SurfaceWith(4, 4, std::vector<uint32_t>(16, kBack)));
+    Surface dest = SurfaceWith(4, 4, std::vector<uint32_t>(16, kBack));
     ASSERT_TRUE(BitBlt(dest, 1, 1, 2, 2, src, 0, 0, c.rop));
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 4; ++x) {
-        bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
-        uint32_t expected = inside ? c.inside[(y - 1) * 2 + (x - 1)] : kBack;
-        EXPECT_EQ(GetPixel(dest, x, y), expected) << "at " << x << "," << y;
+        const bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+        const uint32_t expected = inside ? c.inside[(y - 1) * 2 + (x - 1)] : kBack;
+        EXPECT_EQ(dest.Pixel(x, y), expected) << "at " << x << "," << y;
       }
     }
   }
@@ -139,14 +124,14 @@ TEST_P(BlitTest, ClipsAgainstBothSurfacesAtEveryEdge) {
   std::vector<uint32_t> dest_pixels, src_pixels;
   for (int i = 0; i < kDestW * kDestH; ++i) dest_pixels.push_back(0x00D00000 + i);
   for (int i = 0; i < kSrcW * kSrcH; ++i) src_pixels.push_back(0x005000A0 + i);
-  HDC src = own(SurfaceWith(kSrcW, kSrcH, src_pixels));
+  const Surface src = SurfaceWith(kSrcW, kSrcH, src_pixels);
   for (const Case& c : cases) {
-    for (uint32_t rop : kRops) {
+    for (RasterOp rop : kRops) {
       SCOPED_TRACE(std::string(c.name) + ", rop " + std::to_string(rop));
-      HDC dest = own(SurfaceWith(kDestW, kDestH, dest_pixels));
+      Surface dest = SurfaceWith(kDestW, kDestH, dest_pixels);
       // BLACKNESS gets no source at all, so only the destination can clip it.
       const bool reads = rop != BLACKNESS;
-      ASSERT_TRUE(BitBlt(dest, c.x, c.y, c.w, c.h, reads ? src : 0, c.sx, c.sy, rop));
+      ASSERT_TRUE(BitBlt(dest, c.x, c.y, c.w, c.h, reads ? src : NoSurface(), c.sx, c.sy, rop));
       for (int y = 0; y < kDestH; ++y) {
         for (int x = 0; x < kDestW; ++x) {
           const int64_t u = int64_t{c.sx} + x - c.x, v = int64_t{c.sy} + y - c.y;
@@ -157,7 +142,7 @@ TEST_P(BlitTest, ClipsAgainstBothSurfacesAtEveryEdge) {
           if (requested && (!reads || in_source)) {
             expected = Combine(rop, reads ? src_pixels[v * kSrcW + u] : 0, expected);
           }
-          ASSERT_EQ(GetPixel(dest, x, y), expected) << "at " << x << "," << y;
+          ASSERT_EQ(dest.Pixel(x, y), expected) << "at " << x << "," << y;
         }
       }
     }
@@ -174,13 +159,13 @@ TEST_P(BlitTest, OverlappingWithinOneSurfaceReadsTheSourceFirst) {
   const std::vector<uint32_t> start = RandomPixels(random, kW * kH);
   const int shifts[][2] = {{1, 0}, {-1, 0}, {3, 0}, {-3, 0},  {4, 0},  {-5, 0},
                            {0, 1}, {0, -1}, {2, 2}, {-2, -2}, {3, -1}, {-1, 3}};
-  for (uint32_t rop : {SRCCOPY, SRCAND, SRCPAINT}) {
+  for (RasterOp rop : {SRCCOPY, SRCAND, SRCPAINT}) {
     for (const auto& shift : shifts) {
       SCOPED_TRACE("rop " + std::to_string(rop) + ", shift " + std::to_string(shift[0]) + "," +
                    std::to_string(shift[1]));
-      HDC surface = own(SurfaceWith(kW, kH, start));
-      HDC model = own(SurfaceWith(kW, kH, start));
-      HDC aside = own(SurfaceWith(kW, kH, start));
+      Surface surface = SurfaceWith(kW, kH, start);
+      Surface model = SurfaceWith(kW, kH, start);
+      const Surface aside = SurfaceWith(kW, kH, start);
       const int sx = 5 + shift[0], sy = 4 + shift[1];
       ASSERT_TRUE(BitBlt(surface, 5, 4, 9, 5, surface, sx, sy, rop));
       ASSERT_TRUE(BitBlt(model, 5, 4, 9, 5, aside, sx, sy, rop));
@@ -194,14 +179,13 @@ TEST(Blit, FastLoopsMatchThePlainOnesOnRandomRectangles) {
   std::mt19937 random(20240611);
   const std::vector<uint32_t> dest_start = RandomPixels(random, kW * kH);
   const std::vector<uint32_t> sheet_pixels = RandomPixels(random, kSheetW * kSheetH);
-  Owned own;
   // Two identical worlds, one drawn by each kind of loop.
-  HDC dest[2] = {own(SurfaceWith(kW, kH, dest_start)), own(SurfaceWith(kW, kH, dest_start))};
-  HDC sheet[2] = {own(SurfaceWith(kSheetW, kSheetH, sheet_pixels)),
-                  own(SurfaceWith(kSheetW, kSheetH, sheet_pixels))};
+  Surface dest[2] = {SurfaceWith(kW, kH, dest_start), SurfaceWith(kW, kH, dest_start)};
+  const Surface sheet[2] = {SurfaceWith(kSheetW, kSheetH, sheet_pixels),
+                            SurfaceWith(kSheetW, kSheetH, sheet_pixels)};
   auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
   for (int step = 0; step < 3000; ++step) {
-    const uint32_t rop = kRops[pick(0, 3)];
+    const RasterOp rop = kRops[pick(0, 3)];
     const bool itself = pick(0, 3) == 0;
     const int x = pick(-12, 45), y = pick(-12, 30), w = pick(-2, 45), h = pick(-2, 30);
     // Copies within one surface mostly move by a few pixels, where the order
@@ -212,7 +196,7 @@ TEST(Blit, FastLoopsMatchThePlainOnesOnRandomRectangles) {
     bool results[2];
     for (int world = 0; world < 2; ++world) {
       UsePlainBlit(world == 1);
-      HDC src = itself ? dest[world] : sheet[world];
+      const Surface& src = itself ? dest[world] : sheet[world];
       results[world] = BitBlt(dest[world], x, y, w, h, src, sx, sy, rop);
     }
     UsePlainBlit(false);
@@ -223,171 +207,141 @@ TEST(Blit, FastLoopsMatchThePlainOnesOnRandomRectangles) {
   }
 }
 
-TEST(Surface, HandlesThatNameNothingDrawNothing) {
-  Owned own;
-  HDC dest = own(SurfaceWith(2, 2, {1, 2, 3, 4}));
-  HDC src = own(SurfaceWith(2, 2, {5, 6, 7, 8}));
-  HDC released = CreateSurface(2, 2);
-  ASSERT_TRUE(DeleteDC(released));
-  HBITMAP bitmap = CreateBitmapFromPixels(2, 2, {9, 9, 9, 9});
+TEST(Surface, EmptySurfacesDrawNothing) {
+  Surface dest = SurfaceWith(2, 2, {1, 2, 3, 4});
+  Surface src = SurfaceWith(2, 2, {5, 6, 7, 8});
+  Surface never_made;
+  Surface moved_from = SurfaceWith(2, 2, {9, 9, 9, 9});
+  const Surface taker = std::move(moved_from);
   struct Case {
     const char* name;
-    HDC dest, src;
-    uint32_t rop;
+    Surface* dest;
+    const Surface* src;
+    RasterOp rop;
   } cases[] = {
-      {"no destination", 0, src, SRCCOPY},
-      {"negative destination", -1, src, SRCCOPY},
-      {"released destination", released, src, BLACKNESS},
-      {"bitmap as destination", bitmap, src, SRCCOPY},
-      {"no source for SRCCOPY", dest, 0, SRCCOPY},
-      {"no source for SRCAND", dest, 0, SRCAND},
-      {"no source for SRCPAINT", dest, -7, SRCPAINT},
-      {"released source", dest, released, SRCCOPY},
-      {"bitmap as source", dest, bitmap, SRCPAINT},
-      {"unknown raster op", dest, src, 0x00330008},
-      {"no raster op", dest, src, 0},
+      {"empty destination", &never_made, &src, SRCCOPY},
+      {"moved-from destination", &moved_from, &src, SRCCOPY},
+      {"empty destination for BLACKNESS", &never_made, &NoSurface(), BLACKNESS},
+      {"no source for SRCCOPY", &dest, &NoSurface(), SRCCOPY},
+      {"no source for SRCAND", &dest, &never_made, SRCAND},
+      {"no source for SRCPAINT", &dest, &never_made, SRCPAINT},
+      {"moved-from source", &dest, &moved_from, SRCCOPY},
+      {"unknown raster op", &dest, &src, static_cast<RasterOp>(0x00330008)},
+      {"no raster op", &dest, &src, static_cast<RasterOp>(0)},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(BitBlt(c.dest, 0, 0, 2, 2, c.src, 0, 0, c.rop)) << c.name;
+    EXPECT_FALSE(BitBlt(*c.dest, 0, 0, 2, 2, *c.src, 0, 0, c.rop)) << c.name;
     EXPECT_EQ(Pixels(dest), (std::vector<uint32_t>{1, 2, 3, 4})) << c.name;
   }
-  EXPECT_TRUE(BitBlt(dest, 1, 0, 1, 2, 0, 0, 0, BLACKNESS));
+  EXPECT_TRUE(BitBlt(dest, 1, 0, 1, 2, NoSurface(), 0, 0, BLACKNESS));
   EXPECT_EQ(Pixels(dest), (std::vector<uint32_t>{1, 0, 3, 0}));
 
-  for (HDC bad : {0, -3, released, bitmap, INT_MAX}) {
-    EXPECT_EQ(SurfaceRect(bad), Rect{}) << bad;
-    EXPECT_EQ(GetPixel(bad, 0, 0), 0xFFFFFFFFu) << bad;
-    EXPECT_EQ(SurfaceBits(bad), nullptr) << bad;
-    SetPixel(bad, 0, 0, 1);
-    TrackDamage(bad, true);
-    EXPECT_TRUE(TakeDamage(bad).empty()) << bad;
+  for (Surface* empty : {&never_made, &moved_from}) {
+    EXPECT_FALSE(*empty);
+    EXPECT_EQ(empty->Bounds(), Rect{});
+    EXPECT_EQ(empty->Pixel(0, 0), 0xFFFFFFFFu);
+    empty->SetPixel(0, 0, 1);
+    empty->TrackDamage(true);
+    EXPECT_TRUE(empty->TakeDamage().empty());
+    EXPECT_TRUE(empty->Empty());
   }
+  EXPECT_TRUE(NoSurface().Empty());
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}}) {
-    SetPixel(src, x, y, 0);
-    EXPECT_EQ(GetPixel(src, x, y), 0xFFFFFFFFu) << x << "," << y;
+    src.SetPixel(x, y, 0);
+    EXPECT_EQ(src.Pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
   }
   EXPECT_EQ(Pixels(src), (std::vector<uint32_t>{5, 6, 7, 8}));
-  EXPECT_TRUE(DeleteObject(bitmap));
 }
 
-TEST(Surface, SizesAndHandles) {
+TEST(Surface, SizesAndPixelValues) {
   for (auto [w, h] : {std::pair{0, 1}, {1, 0}, {-1, -1}, {16385, 1}, {1, 16385}, {INT_MIN, 2}}) {
-    EXPECT_EQ(CreateSurface(w, h), 0) << w << "x" << h;
+    EXPECT_TRUE(Surface::Blank(w, h).Empty()) << w << "x" << h;
   }
-  Owned own;
-  HDC tall = own(CreateSurface(1, 16384));
-  ASSERT_GT(tall, 0);
-  EXPECT_EQ(SurfaceRect(tall), (Rect{0, 0, 1, 16384}));
+  const Surface tall = Surface::Blank(1, 16384);
+  EXPECT_EQ(tall.Bounds(), (Rect{0, 0, 1, 16384}));
   EXPECT_EQ(Pixels(tall), std::vector<uint32_t>(16384, 0));
 
-  HDC compatible = own(CreateCompatibleDC(0));
-  EXPECT_EQ(SurfaceRect(compatible), (Rect{0, 0, 1, 1}));
-  EXPECT_EQ(GetPixel(compatible, 0, 0), 0u);
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<uint32_t> pixels;
+  } refused[] = {
+      {"one pixel short", 2, 2, {1, 2, 3}},
+      {"one pixel over", 1, 2, {1, 2, 3}},
+      {"zero width", 0, 3, {}},
+      {"too wide", 16385, 1, std::vector<uint32_t>(16385, 0)},
+  };
+  for (const Case& c : refused) {
+    EXPECT_TRUE(SurfaceWith(c.width, c.height, c.pixels).Empty()) << c.name;
+  }
 
-  // Handles keep counting up; a released one is never handed out again.
-  HDC first = CreateSurface(1, 1);
-  ASSERT_TRUE(DeleteDC(first));
-  HBITMAP bitmap = CreateBitmapFromPixels(1, 1, {0});
-  HDC second = own(CreateSurface(1, 1));
-  EXPECT_GT(bitmap, first);
-  EXPECT_GT(second, bitmap);
-  EXPECT_TRUE(DeleteObject(bitmap));
-
-  SetPixel(second, 0, 0, 0xFFFFFFFF);
-  EXPECT_EQ(GetPixel(second, 0, 0), 0x00FFFFFFu);
+  // The top byte is no part of a colour, whichever way a pixel arrives.
+  Surface surface = SurfaceWith(2, 1, {0xFF123456, 0x80FFFFFF});
+  EXPECT_EQ(Pixels(surface), (std::vector<uint32_t>{0x00123456, 0x00FFFFFF}));
+  surface.SetPixel(0, 0, 0xFFFFFFFF);
+  EXPECT_EQ(surface.Pixel(0, 0), 0x00FFFFFFu);
 }
 
-TEST(Surface, SelectedPictureBelongsToTheSurface) {
-  HBITMAP bitmap = CreateBitmapFromPixels(2, 1, {0xFF123456, 0x80FFFFFF});
-  ASSERT_GT(bitmap, 0);
-  HDC surface = CreateCompatibleDC(0);
-  EXPECT_EQ(SelectObject(surface, bitmap), bitmap);
-  EXPECT_EQ(SurfaceRect(surface), (Rect{0, 0, 2, 1}));
-  EXPECT_TRUE(DeleteObject(bitmap));
-  EXPECT_FALSE(DeleteObject(bitmap));
-  EXPECT_EQ(Pixels(surface), (std::vector<uint32_t>{0x00123456, 0x00FFFFFF}));
-  EXPECT_EQ(SelectObject(surface, bitmap), 0);
+// A surface owns its picture: moving it hands the picture, its size and its
+// damage on and leaves the source empty, and nothing is ever shared.
+TEST(Surface, MovingHandsThePictureOn) {
+  Surface first = SurfaceWith(2, 1, {1, 2});
+  first.TrackDamage(true);
+  first.TakeDamage();
+  first.SetPixel(1, 0, 7);
 
-  // A picture is given away once; the second surface keeps its own.
-  HBITMAP other = CreateBitmapFromPixels(1, 1, {7});
-  HDC second = CreateCompatibleDC(surface);
-  EXPECT_EQ(SelectObject(surface, other), other);
-  EXPECT_EQ(SelectObject(second, other), 0);
-  EXPECT_EQ(Pixels(surface), std::vector<uint32_t>{7});
-  EXPECT_EQ(Pixels(second), std::vector<uint32_t>{0});
+  Surface second = std::move(first);
+  EXPECT_TRUE(first.Empty());
+  EXPECT_EQ(first.Bounds(), Rect{});
+  EXPECT_FALSE(first.Tracking());
+  EXPECT_EQ(Pixels(second), (std::vector<uint32_t>{1, 7}));
+  EXPECT_TRUE(second.Tracking());
+  EXPECT_EQ(second.TakeDamage(), (std::vector<Rect>{{1, 0, 1, 1}}));
 
-  // Surfaces and bitmaps are not interchangeable.
-  EXPECT_FALSE(DeleteDC(other));
-  EXPECT_FALSE(DeleteObject(second));
-  EXPECT_EQ(SelectObject(other, other), 0);
-  EXPECT_EQ(SelectObject(surface, second), 0);
-  EXPECT_EQ(CreateBitmapFromPixels(2, 2, {1, 2, 3}), 0);
+  // Assigned over, a surface gives up its own picture for the new one.
+  Surface third = SurfaceWith(1, 1, {3});
+  third = std::move(second);
+  EXPECT_TRUE(second.Empty());
+  EXPECT_EQ(Pixels(third), (std::vector<uint32_t>{1, 7}));
+  second = SurfaceWith(1, 1, {4});
+  EXPECT_EQ(Pixels(second), std::vector<uint32_t>{4});
+  EXPECT_EQ(Pixels(third), (std::vector<uint32_t>{1, 7}));
 
-  EXPECT_TRUE(DeleteObject(other));
-  EXPECT_TRUE(DeleteDC(second));
-  EXPECT_TRUE(DeleteDC(surface));
-  EXPECT_FALSE(DeleteDC(surface));
-  EXPECT_EQ(GetPixel(surface, 0, 0), 0xFFFFFFFFu);
+  Surface& alias = third;
+  third = std::move(alias);
+  EXPECT_EQ(Pixels(third), (std::vector<uint32_t>{1, 7}));
 }
 
 // --- Loading pictures --------------------------------------------------------
 
-void Put(std::string& bytes, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
+using testing::BmpBytes;
+using testing::BmpHeader;
 
-// The file and info headers of an uncompressed BMP.
-std::string BmpHeader(int width, int height, int bits, uint32_t data_bytes) {
-  std::string bytes(54, '\0');
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  Put(bytes, 2, 54 + data_bytes, 4);
-  Put(bytes, 10, 54, 4);
-  Put(bytes, 14, 40, 4);
-  Put(bytes, 18, static_cast<uint32_t>(width), 4);
-  Put(bytes, 22, static_cast<uint32_t>(height), 4);
-  Put(bytes, 26, 1, 2);
-  Put(bytes, 28, bits, 2);
-  Put(bytes, 34, data_bytes, 4);
-  return bytes;
-}
-
-// A 24- or 32-bit BMP; rows go bottom-up unless the height is stored negative.
-// The fourth byte of 32-bit pixels holds 0x80, which must not reach the bitmap.
-std::string Bmp(int width, int height, int bits, const std::vector<uint32_t>& pixels,
-                bool top_down = false) {
-  const int row_bytes = (width * bits + 31) / 32 * 4;
+// An 8-bit BMP with a palette. Qt decodes such files into a picture of its
+// own, which the loader converts and copies.
+std::string PaletteBmp(int width, int height, const std::vector<uint32_t>& palette,
+                       const std::vector<uint8_t>& indices) {
+  const int row_bytes = (width + 3) / 4 * 4;
+  std::string table(palette.size() * 4, '\0');
+  for (size_t i = 0; i < palette.size(); ++i) {
+    testing::PutLittleEndian(table, i * 4, palette[i], 4);
+  }
   std::string rows(static_cast<size_t>(row_bytes) * height, '\0');
   for (int y = 0; y < height; ++y) {
-    const int stored = top_down ? y : height - 1 - y;
     for (int x = 0; x < width; ++x) {
-      uint32_t p = pixels[y * width + x] | (bits == 32 ? 0x80000000 : 0);
-      Put(rows, static_cast<size_t>(stored) * row_bytes + x * bits / 8, p, bits / 8);
+      rows[static_cast<size_t>(height - 1 - y) * row_bytes + x] =
+          static_cast<char>(indices[static_cast<size_t>(y) * width + x]);
     }
   }
-  return BmpHeader(width, top_down ? -height : height, bits, rows.size()) + rows;
+  std::string header = BmpHeader(width, height, 8, static_cast<uint32_t>(rows.size()));
+  const uint32_t offset = static_cast<uint32_t>(header.size() + table.size());
+  testing::PutLittleEndian(header, 2, static_cast<uint32_t>(offset + rows.size()), 4);
+  testing::PutLittleEndian(header, 10, offset, 4);
+  testing::PutLittleEndian(header, 46, static_cast<uint32_t>(palette.size()), 4);
+  return header + table + rows;
 }
 
-struct Picture {
-  int width, height;
-  std::vector<uint32_t> pixels;
-};
-
-// What LoadImageA made of a path, or nothing when it gave 0.
-std::optional<Picture> Load(const std::string& path, uint32_t type = IMAGE_BITMAP,
-                            uint32_t flags = LR_LOADFROMFILE | LR_CREATEDIBSECTION) {
-  HBITMAP bitmap = LoadImageA(0, path, type, 0, 0, flags);
-  if (bitmap == 0) return std::nullopt;
-  HDC surface = CreateCompatibleDC(0);
-  SelectObject(surface, bitmap);
-  DeleteObject(bitmap);
-  Rect size = SurfaceRect(surface);
-  Picture picture{size.width, size.height, Pixels(surface)};
-  DeleteDC(surface);
-  return picture;
-}
-
-class LoadImageTest : public ::testing::Test {
+class LoadBitmapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vexlar-bmp-XXXXXX").string();
@@ -396,249 +350,122 @@ class LoadImageTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = dir_ / name;
+    testing::WriteBytes(path, bytes);
     return path;
   }
 
   std::filesystem::path dir_;
 };
 
-TEST_F(LoadImageTest, ReadsWholeBmpFilesAndRefusesEverythingElse) {
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
+  using enum BitmapError;
   const std::vector<uint32_t> six = {0x00FF0000, 0x0000FF00, 0x000000FF,
                                      0x00FFFFFF, 0x00000000, 0x00123456};
-  const std::string rgb24 = Bmp(3, 2, 24, six);
-  const std::string big = Bmp(40, 30, 24, std::vector<uint32_t>(1200, 0x00ABCDEF));
+  const std::vector<uint32_t> wide(16384, 0x00010203);
+  const std::string big = BmpBytes(40, 30, 24, std::vector<uint32_t>(1200, 0x00ABCDEF));
+  // Only the header of a picture too large to write out, and a few bytes.
+  auto header_only = [](int width, int height, int bits) {
+    return BmpHeader(width, height, bits, 64) + std::string(64, 'x');
+  };
   std::filesystem::create_directory(dir_ / "folder.bmp");
-  const std::string backslashed = [&] {
-    std::string path = Write("back.bmp", rgb24);
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-  }();
+  ASSERT_EQ(mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
   struct Case {
     const char* name;
-    std::string path;
-    std::optional<Picture> expected;
+    std::filesystem::path path;
+    BitmapError error;
+    Picture picture = {};
   } cases[] = {
-      {"24-bit", Write("rgb24.bmp", rgb24), Picture{3, 2, six}},
-      {"32-bit with alpha bytes", Write("rgb32.bmp", Bmp(3, 2, 32, six)), Picture{3, 2, six}},
-      {"rows stored top-down", Write("down.bmp", Bmp(3, 2, 24, six, true)), Picture{3, 2, six}},
-      {"1x1", Write("one.bmp", Bmp(1, 1, 24, {0x00FEDCBA})), Picture{1, 1, {0x00FEDCBA}}},
-      {"backslashes as separators", backslashed, Picture{3, 2, six}},
-      {"empty file", Write("empty.bmp", ""), std::nullopt},
-      {"last row cut short", Write("cut.bmp", big.substr(0, big.size() - 10)), std::nullopt},
-      {"half the rows missing", Write("half.bmp", big.substr(0, big.size() / 2)), std::nullopt},
-      {"header cut short", Write("head.bmp", big.substr(0, 20)), std::nullopt},
-      {"text", Write("text.bmp", "This is not a picture.\n"), std::nullopt},
-      {"directory", (dir_ / "folder.bmp").string(), std::nullopt},
-      {"missing file", (dir_ / "missing.bmp").string(), std::nullopt},
-      {"empty path", "", std::nullopt},
-      {"huge sides", Write("huge.bmp", BmpHeader(100000, 100000, 24, 64) + std::string(64, 'x')),
-       std::nullopt},
-      {"huge top-down",
-       Write("hugedown.bmp", BmpHeader(30000, -30000, 24, 64) + std::string(64, 'x')),
-       std::nullopt},
-      {"sides allowed, memory not",
-       Write("gig.bmp", BmpHeader(16000, 16000, 32, 64) + std::string(64, 'x')), std::nullopt},
-      {"zero width", Write("zero.bmp", BmpHeader(0, 5, 24, 0)), std::nullopt},
+      {"24-bit", Write("rgb24.bmp", BmpBytes(3, 2, 24, six)), kNone, {3, 2, six}},
+      {"32-bit with alpha bytes", Write("rgb32.bmp", BmpBytes(3, 2, 32, six)), kNone, {3, 2, six}},
+      {"top-down rows", Write("down.bmp", BmpBytes(3, 2, 24, six, true)), kNone, {3, 2, six}},
+      {"1x1", Write("one.bmp", BmpBytes(1, 1, 24, {0x00FEDCBA})), kNone, {1, 1, {0x00FEDCBA}}},
+      {"8-bit palette",
+       Write("pal8.bmp", PaletteBmp(3, 2, {0x00102030, 0x00FFFFFF}, {0, 1, 1, 1, 0, 0})),
+       kNone,
+       {3, 2, {0x00102030, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00102030, 0x00102030}}},
+      {"widest allowed", Write("wide.bmp", BmpBytes(16384, 1, 24, wide)), kNone, {16384, 1, wide}},
+      {"missing file", dir_ / "missing.bmp", kMissing},
+      {"empty path", "", kMissing},
+      {"directory", dir_ / "folder.bmp", kMissing},
+      {"named pipe", dir_ / "pipe.bmp", kMissing},
+      {"empty file", Write("empty.bmp", ""), kNotABitmap},
+      {"one byte", Write("byte.bmp", "B"), kNotABitmap},
+      {"text", Write("text.bmp", "This is not a picture.\n"), kNotABitmap},
+      // A picture the reader would take if it guessed formats from contents.
+      {"another format", Write("ppm.bmp", "P3\n1 1\n255\n255 0 0\n"), kNotABitmap},
+      {"zero width", Write("zero.bmp", BmpHeader(0, 5, 24, 0)), kNotABitmap},
+      {"unknown bit depth", Write("bpp7.bmp", header_only(2, 2, 7)), kNotABitmap},
+      {"last row cut short", Write("cut.bmp", big.substr(0, big.size() - 10)), kTruncated},
+      {"half the rows missing", Write("half.bmp", big.substr(0, big.size() / 2)), kTruncated},
+      {"header cut short", Write("head.bmp", big.substr(0, 20)), kTruncated},
+      {"one column too wide", Write("wider.bmp", header_only(16385, 1, 24)), kTooLarge},
+      {"huge sides", Write("huge.bmp", header_only(100000, 100000, 24)), kTooLarge},
+      {"huge top-down", Write("hugedown.bmp", header_only(30000, -30000, 24)), kTooLarge},
+      {"height with no positive twin", Write("intmin.bmp", header_only(2, INT_MIN, 24)), kTooLarge},
+      {"sides allowed, memory not", Write("gig.bmp", header_only(16000, 16000, 32)), kTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<Picture> loaded = Load(c.path);
-    ASSERT_EQ(loaded.has_value(), c.expected.has_value());
-    if (!loaded) continue;
-    EXPECT_EQ(loaded->width, c.expected->width);
-    EXPECT_EQ(loaded->height, c.expected->height);
-    EXPECT_EQ(loaded->pixels, c.expected->pixels);
+    const BitmapLoad loaded = LoadBitmapFile(c.path);
+    EXPECT_STREQ(Describe(loaded.error), Describe(c.error));
+    EXPECT_EQ(loaded.surface.Empty(), c.error != kNone);
+    EXPECT_EQ(loaded.surface.Width(), c.picture.width);
+    EXPECT_EQ(loaded.surface.Height(), c.picture.height);
+    EXPECT_EQ(Pixels(loaded.surface), c.picture.pixels);
   }
-}
-
-TEST_F(LoadImageTest, LoadsOnlyBitmapsFromFiles) {
-  const std::string path = Write("rgb24.bmp", Bmp(1, 1, 24, {0x00102030}));
-  EXPECT_TRUE(Load(path).has_value());
-  EXPECT_FALSE(Load(path, /*type=*/1).has_value());
-  EXPECT_FALSE(Load(path, IMAGE_BITMAP, LR_DEFAULTSIZE).has_value());
 }
 
 // --- Damage tracking ---------------------------------------------------------
 
 TEST(Damage, RecordsClippedRectanglesOnlyWhileTracking) {
-  Owned own;
-  HDC surface = own(CreateSurface(16, 8));
-  HDC sheet = own(CreateSurface(4, 4));
+  Surface surface = Surface::Blank(16, 8);
+  const Surface sheet = Surface::Blank(4, 4);
   BitBlt(surface, 0, 0, 2, 2, sheet, 0, 0, SRCCOPY);
-  EXPECT_TRUE(TakeDamage(surface).empty());
+  EXPECT_TRUE(surface.TakeDamage().empty());
 
-  TrackDamage(surface, true);
-  EXPECT_EQ(TakeDamage(surface), (std::vector<Rect>{{0, 0, 16, 8}}));
-  EXPECT_TRUE(TakeDamage(surface).empty());
+  surface.TrackDamage(true);
+  EXPECT_EQ(surface.TakeDamage(), (std::vector<Rect>{{0, 0, 16, 8}}));
+  EXPECT_TRUE(surface.TakeDamage().empty());
 
   BitBlt(surface, -2, 5, 5, 10, sheet, 0, 0, SRCCOPY);   // clipped by both to 2x3
   BitBlt(surface, -2, 5, 5, 10, sheet, 0, 0, SRCPAINT);  // the same again
-  BitBlt(surface, 6, 1, 1, 1, 0, 0, 0, BLACKNESS);
+  BitBlt(surface, 6, 1, 1, 1, NoSurface(), 0, 0, BLACKNESS);
   BitBlt(surface, 6, 0, 2, 2, sheet, 0, 0, SRCAND);  // swallows the one above
   BitBlt(surface, 7, 1, 1, 1, sheet, 0, 0, SRCAND);  // inside the one above
-  SetPixel(surface, 3, 3, 1);
-  BitBlt(surface, 16, 0, 2, 2, sheet, 0, 0, SRCCOPY);  // wholly outside
-  BitBlt(surface, 0, 0, 2, 2, 0, 0, 0, SRCCOPY);       // no source
-  EXPECT_EQ(TakeDamage(surface), (std::vector<Rect>{{0, 5, 2, 3}, {6, 0, 2, 2}, {3, 3, 1, 1}}));
+  surface.SetPixel(3, 3, 1);
+  BitBlt(surface, 16, 0, 2, 2, sheet, 0, 0, SRCCOPY);       // wholly outside
+  BitBlt(surface, 0, 0, 2, 2, NoSurface(), 0, 0, SRCCOPY);  // no source
+  EXPECT_EQ(surface.TakeDamage(), (std::vector<Rect>{{0, 5, 2, 3}, {6, 0, 2, 2}, {3, 3, 1, 1}}));
 
   // Many small separate rectangles become the whole surface.
-  for (int i = 0; i < 64; ++i) SetPixel(surface, i % 16, i / 16, 0);
-  EXPECT_EQ(TakeDamage(surface).size(), 64u);
-  for (int i = 0; i < 65; ++i) SetPixel(surface, i % 16, i / 16, 0);
-  EXPECT_EQ(TakeDamage(surface), (std::vector<Rect>{{0, 0, 16, 8}}));
+  for (int i = 0; i < 64; ++i) surface.SetPixel(i % 16, i / 16, 0);
+  EXPECT_EQ(surface.TakeDamage().size(), 64u);
+  for (int i = 0; i < 65; ++i) surface.SetPixel(i % 16, i / 16, 0);
+  EXPECT_EQ(surface.TakeDamage(), (std::vector<Rect>{{0, 0, 16, 8}}));
 
-  SetPixel(surface, 1, 1, 1);
-  TrackDamage(surface, false);
-  SetPixel(surface, 2, 2, 1);
-  EXPECT_TRUE(TakeDamage(surface).empty());
-}
+  // A window presents straight from its surface, so a whole copy into it is
+  // whole damage, however little of the source changed in between.
+  Surface source = Surface::Blank(16, 8);
+  source.TrackDamage(true);
+  source.TakeDamage();
+  ASSERT_TRUE(BitBlt(surface, 0, 0, 16, 8, source, 0, 0, SRCCOPY));
+  EXPECT_EQ(surface.TakeDamage(), (std::vector<Rect>{{0, 0, 16, 8}}));
+  source.SetPixel(5, 5, 1);
+  ASSERT_TRUE(BitBlt(surface, 0, 0, 16, 8, source, 0, 0, SRCCOPY));
+  EXPECT_EQ(surface.TakeDamage(), (std::vector<Rect>{{0, 0, 16, 8}}));
+  EXPECT_EQ(source.TakeDamage(), (std::vector<Rect>{{5, 5, 1, 1}}));
 
-TEST(Damage, WholeCopyCopiesOnlyWhatTheSourceChanged) {
-  Owned own;
-  std::mt19937 random(3);
-  HDC src = own(SurfaceWith(16, 16, RandomPixels(random, 256)));
-  HDC dest = own(CreateSurface(16, 16));
-  HDC sheet = own(SurfaceWith(4, 4, RandomPixels(random, 16)));
-  TrackDamage(src, true);
-  TrackDamage(dest, true);
-  const Rect all{0, 0, 16, 16};
-
-  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 16, src, 0, 0, SRCCOPY));
-  EXPECT_EQ(TakeDamage(dest), std::vector<Rect>{all});
-  BitBlt(src, 3, 4, 2, 2, sheet, 1, 1, SRCPAINT);
-  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 16, src, 0, 0, SRCCOPY));
-  EXPECT_EQ(TakeDamage(dest), (std::vector<Rect>{{3, 4, 2, 2}}));
-  EXPECT_EQ(Pixels(dest), Pixels(src));
-
-  // A write into the destination means the next copy must cover everything.
-  SetPixel(dest, 10, 10, 0);
-  BitBlt(src, 0, 0, 1, 1, sheet, 0, 0, SRCCOPY);
-  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 16, src, 0, 0, SRCCOPY));
-  EXPECT_EQ(TakeDamage(dest), std::vector<Rect>{all});
-  EXPECT_EQ(Pixels(dest), Pixels(src));
-
-  // Copied whole onto itself, a surface still reports what it holds unseen.
-  SetPixel(dest, 1, 1, 0);
-  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 16, dest, 0, 0, SRCCOPY));
-  EXPECT_EQ(TakeDamage(dest), std::vector<Rect>{all});
-}
-
-TEST(Damage, ALargerSourceFillsTheWholeDestinationFromItsTopLeft) {
-  Owned own;
-  std::mt19937 random(5);
-  HDC src = own(SurfaceWith(20, 12, RandomPixels(random, 240)));
-  HDC dest = own(CreateSurface(16, 8));
-  HDC sheet = own(SurfaceWith(4, 4, RandomPixels(random, 16)));
-  TrackDamage(src, true);
-  TrackDamage(dest, true);
-  auto topLeftOfSource = [&] {
-    std::vector<uint32_t> expected;
-    for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 16; ++x) expected.push_back(GetPixel(src, x, y));
-    }
-    return expected;
-  };
-  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 16, src, 0, 0, SRCCOPY));
-  TakeDamage(dest);
-  BitBlt(src, 14, 6, 4, 4, sheet, 0, 0, SRCCOPY);  // straddles the destination's corner
-  BitBlt(src, 17, 9, 3, 3, sheet, 0, 0, SRCCOPY);  // wholly outside it
-  ASSERT_TRUE(BitBlt(dest, 0, 0, 16, 8, src, 0, 0, SRCCOPY));
-  EXPECT_EQ(TakeDamage(dest), (std::vector<Rect>{{14, 6, 2, 2}}));
-  EXPECT_EQ(Pixels(dest), topLeftOfSource());
-}
-
-// A long random run of writes into a tracked source, copied whole into a
-// tracked destination now and then, must leave the destination exactly like
-// the source after every copy, as unconditional whole copies would.
-struct Scenario {
-  const char* name;
-  bool write_into_dest;   // other writes into the destination in between
-  bool copy_into_second;  // the source also copied whole elsewhere in between
-};
-
-void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
-
-class DamageEquivalenceTest : public ::testing::TestWithParam<Scenario> {};
-
-INSTANTIATE_TEST_SUITE_P(Scenarios, DamageEquivalenceTest,
-                         ::testing::Values(Scenario{"SourceWritesOnly", false, false},
-                                           Scenario{"DestinationWrittenToo", true, false},
-                                           Scenario{"SourceAlsoCopiedElsewhere", false, true},
-                                           Scenario{"Everything", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_P(DamageEquivalenceTest, DestinationMatchesAFullCopy) {
-  constexpr int kW = 48, kH = 32;
-  const Scenario& scenario = GetParam();
-  std::mt19937 random(1234);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
-  Owned own;
-  HDC sheet = own(SurfaceWith(60, 40, RandomPixels(random, 60 * 40)));
-  HDC src = own(SurfaceWith(kW, kH, RandomPixels(random, kW * kH)));
-  HDC dest = own(CreateSurface(kW, kH));
-  HDC second = CreateSurface(kW, kH);
-  // The source is itself sometimes copied whole from an upstream surface.
-  HDC upstream = own(SurfaceWith(kW, kH, RandomPixels(random, kW * kH)));
-  for (HDC s : {src, dest, second, upstream}) TrackDamage(s, true);
-
-  auto scribble = [&](HDC target) {
-    const uint32_t rop = kRops[pick(0, 3)];
-    const HDC from = pick(0, 4) == 0 ? target : sheet;
-    BitBlt(target, pick(-8, kW), pick(-8, kH), pick(0, 30), pick(0, 20), from, pick(-8, 50),
-           pick(-8, 30), rop);
-  };
-  int partial_copies = 0;
-  for (int step = 0; step < 4000; ++step) {
-    switch (pick(0, 59)) {
-      case 0:
-        SetPixel(src, pick(0, kW - 1), pick(0, kH - 1), random());
-        break;
-      case 1:
-        SurfaceBits(src)[pick(0, kW * kH - 1)] = random() & 0x00FFFFFF;
-        break;
-      case 2:
-        TakeDamage(src);
-        break;
-      case 3:
-        TrackDamage(src, false);
-        scribble(src);
-        TrackDamage(src, true);
-        break;
-      case 4:
-        scribble(upstream);
-        BitBlt(src, 0, 0, kW, kH, upstream, 0, 0, SRCCOPY);
-        break;
-      default:
-        scribble(src);
-    }
-    if (scenario.write_into_dest && pick(0, 9) == 0) {
-      if (pick(0, 1)) {
-        scribble(dest);
-      } else {
-        SetPixel(dest, pick(0, kW - 1), pick(0, kH - 1), random());
-      }
-    }
-    if (scenario.copy_into_second && pick(0, 19) == 0) {
-      ASSERT_TRUE(BitBlt(second, 0, 0, kW, kH, src, 0, 0, SRCCOPY));
-      ASSERT_EQ(Pixels(second), Pixels(src)) << "step " << step;
-      if (pick(0, 9) == 0) {
-        DeleteDC(second);
-        second = CreateSurface(kW, kH);
-        TrackDamage(second, true);
-      }
-    }
-    if (step % 5 == 4) {
-      ASSERT_TRUE(BitBlt(dest, 0, 0, kW, kH, src, 0, 0, SRCCOPY));
-      ASSERT_EQ(Pixels(dest), Pixels(src)) << "step " << step;
-      if (TakeDamage(dest) != std::vector<Rect>{{0, 0, kW, kH}}) ++partial_copies;
-    }
-  }
-  DeleteDC(second);
-  // The run must have gone through the partial copy often, or it proves little.
-  EXPECT_GT(partial_copies, 200);
+  surface.SetPixel(1, 1, 1);
+  surface.TrackDamage(false);
+  surface.SetPixel(2, 2, 1);
+  EXPECT_TRUE(surface.TakeDamage().empty());
 }
 
 }  // namespace

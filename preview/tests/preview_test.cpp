@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <array>
 #include <climits>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/forms.h"
 #include "platform/surface.h"
 #include "platform/testing/bmp.h"
-#include "platform/testing/recorder.h"
+#include "platform/testing/x11_test_platform.h"
 #include "preview/preview_screen.h"
-#include "starter/starter.h"
+#include "state/run_state.h"
+#include "state/settings.h"
 #include "surfaces/surfaces.h"
 
 namespace vx {
@@ -29,7 +33,7 @@ uint32_t CelColour(int cel) { return 0x1A0000u * static_cast<uint32_t>(cel + 1) 
 constexpr uint32_t kFrame = 0xFFFFFF;
 constexpr int kStripWidth = 1 + 126 * 9 + 1, kStripHeight = 1 + 78 + 1;
 
-void WriteStrip(const std::string& path) {
+void WriteStrip(const std::filesystem::path& path) {
   std::vector<uint32_t> pixels(kStripWidth * kStripHeight, kFrame);
   for (int cel = 0; cel < 9; ++cel) {
     for (int y = 1; y <= 78; ++y) {
@@ -38,34 +42,62 @@ void WriteStrip(const std::string& path) {
       }
     }
   }
-  vx::testing::WriteBmp(path, kStripWidth, kStripHeight, pixels);
+  vx::testing::WriteBmp(path.string(), kStripWidth, kStripHeight, pixels);
+}
+
+// The whole image: the given colour on the cel's rectangle at (13, 17),
+// black everywhere else.
+void ExpectImage(const platform::Surface& image, int width, int height, uint32_t celColour) {
+  ASSERT_EQ(image.Width(), width);
+  ASSERT_EQ(image.Height(), height);
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool inCel = x >= 13 && x < 13 + 126 && y >= 17 && y < 17 + 78;
+      const uint32_t expected = inCel ? celColour : 0;
+      if (image.Pixel(x, y) != expected && wrong++ < 3) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << image.Pixel(x, y)
+                      << ", expected " << expected;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 class PreviewTest : public ::testing::Test {
  protected:
-  PreviewTest() {
-    platform::StartToolkitForTests();
-    WriteStrip(recorder.dataDir() + "/potpreview.bmp");
-    s.hostRect = {0, 0, 152, 112};  // the size of a settings panel's sample monitor
+  PreviewTest() { WriteStrip(StripPath()); }
+
+  std::filesystem::path StripPath() const { return backend.folders.dataDir() / "potpreview.bmp"; }
+
+  struct HostCase {
+    const char* commandLine;
+    int32_t host;
+    bool box;  // the run's error box for a number too large
+  };
+  void ExpectHosts(const std::vector<HostCase>& cases) {
+    for (const HostCase& c : cases) {
+      SCOPED_TRACE(c.commandLine);
+      backend.boxes.clear();
+      EXPECT_EQ(FindHostWindow(backend, c.commandLine), c.host);
+      EXPECT_EQ(Messages(),
+                c.box ? std::vector<std::string>{kRunError} : std::vector<std::string>{});
+    }
   }
 
   std::vector<std::string> Messages() const {
     std::vector<std::string> messages;
-    for (const auto& box : recorder.boxes) messages.push_back(MessageOf(box));
+    for (const auto& box : backend.boxes) messages.push_back(MessageOf(box));
     return messages;
   }
 
-  vx::testing::Recorder recorder;
-  Starter s;
+  vx::testing::X11TestPlatform backend;
+  // The size of a settings panel's sample monitor.
+  std::array<int32_t, 4> hostRect{0, 0, 152, 112};
 };
 
 TEST_F(PreviewTest, TheHostIsTheLongestNumericTailOfTheCommandLine) {
-  struct Case {
-    const char* commandLine;
-    int32_t host;
-    bool box;
-  };
-  const Case cases[] = {
+  ExpectHosts({
       {"/p 1234", 1234, false},             // the usual form
       {"/p:1234", 1234, false},             // a colon instead of a blank
       {"/P 1234", 1234, false},             // the switch's case does not matter
@@ -80,14 +112,24 @@ TEST_F(PreviewTest, TheHostIsTheLongestNumericTailOfTheCommandLine) {
       {"/p", 0, false},                     // no number at all
       {"/p abc", 0, false},                 // nothing numeric
       {"", 0, false},                       // an empty command line
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.commandLine);
-    recorder.boxes.clear();
-    s.commandLine = c.commandLine;
-    EXPECT_EQ(FindHostWindow(s), c.host);
-    EXPECT_EQ(Messages(), c.box ? std::vector<std::string>{kRunError} : std::vector<std::string>{});
-  }
+  });
+}
+
+// The Linux saver frameworks pass window ids in hexadecimal.
+TEST_F(PreviewTest, AHexadecimalIdAfter0xIsReadAsOne) {
+  ExpectHosts({
+      {"/p 0x1A", 0x1A, false},
+      {"/p 0X1a", 0x1A, false},                     // either case, in the prefix and the digits
+      {"--window-id 0x3a00007", 0x3a00007, false},  // as a framework's settings dialog passes it
+      {"/p 0x1e5", 0x1e5, false},                   // e is a digit here, no exponent
+      {"/p 0x0000000001A", 0x1A, false},            // leading zeros add nothing
+      {"/p 0x7FFFFFFF", INT32_MAX, false},          // the largest that fits
+      {"/p 0x80000000", 0, true},                   // one past: not the decimal 80000000
+      {"/p 0x100000000", 0, true},                  // past 32 bits altogether
+      {"/p 0x", 0, false},                          // no digits
+      {"/p 0x1G", 0, false},                        // not a hexadecimal digit
+      {"/p 0x1A 5", 5, false},                      // only the last word counts
+  });
 }
 
 // Without a host window to show it in, the preview ends before any window of
@@ -96,33 +138,49 @@ TEST_F(PreviewTest, WithoutAUsableHostTheRunEndsBeforeAnyWindowIsMade) {
   struct Case {
     const char* commandLine;
     std::vector<std::string> messages;
+    bool strip;  // whether the strip was there to load
   };
   const Case cases[] = {
-      {"/p", {}},
-      {"/p 0", {}},
-      {"/p -5", {}},
-      {"/p 99999999999", {kRunError}},
+      {"/p", {}, true},
+      {"/p 0", {}, true},
+      {"/p -5", {}, true},
+      {"/p 99999999999", {kRunError}, true},
+      {"/p 0", {kStripError}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);
-    Starter run;
-    run.commandLine = c.commandLine;
-    recorder.boxes.clear();
+    if (!c.strip) std::filesystem::remove(StripPath());
+    RunState run;
+    Settings settings;
+    PreviewRun preview;
+    backend.boxes.clear();
+    int cleanUps = 0;
+    bool stripLoaded = false;
     const auto windowsBefore = QApplication::topLevelWidgets().size();
-    EXPECT_THROW(RunPreview(run), platform::EndOfProgram);
+    EXPECT_THROW(RunPreview(backend, run, settings, c.commandLine, preview,
+                            [&] {
+                              ++cleanUps;
+                              stripLoaded = !preview.surfaces.spriteDC.Empty();
+                              backend.platform().End();
+                            }),
+                 platform::EndOfProgram);
     EXPECT_EQ(run.runMode, 4);
     EXPECT_EQ(Messages(), c.messages);
-    EXPECT_EQ(run.spriteDC, 0);  // the strip was loaded and released again
+    EXPECT_EQ(cleanUps, 1);
+    // The strip is loaded first, so the clean-up has it to release.
+    EXPECT_EQ(stripLoaded, c.strip);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
   }
-  EXPECT_EQ(recorder.ends, 4);
+  EXPECT_EQ(backend.ends, 5);
 
-  std::filesystem::remove(recorder.dataDir() + "/potpreview.bmp");
-  Starter run;
-  run.commandLine = "/p 0";
-  recorder.boxes.clear();
-  EXPECT_THROW(RunPreview(run), platform::EndOfProgram);
-  EXPECT_EQ(Messages(), std::vector<std::string>{kStripError});
+  // A clean-up that came back would still leave no window behind.
+  RunState run;
+  PreviewRun preview;
+  int cleanUps = 0;
+  const auto windowsBefore = QApplication::topLevelWidgets().size();
+  RunPreview(backend, run, Settings(), "/p 0", preview, [&] { ++cleanUps; });
+  EXPECT_EQ(cleanUps, 1);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
 }
 
 TEST_F(PreviewTest, TheImageIsCentredInTheHostWithHalvesToEven) {
@@ -137,92 +195,121 @@ TEST_F(PreviewTest, TheImageIsCentredInTheHostWithHalvesToEven) {
       {{0, 0, 100, 60}, -13, -9},    // a host smaller than the image
       {{40, 30, 192, 142}, 13, 17},  // only the size counts, not the place
   };
+  const platform::Surface noStrip;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.hostRect));
-    s.hostRect = c.hostRect;
-    PreviewScreen window(s);
-    EXPECT_EQ(s.sprites[1].XCoord, c.x);
-    EXPECT_EQ(s.sprites[1].YCoord, c.y);
+    PreviewScreen window(backend, c.hostRect, noStrip, nullptr);
+    const sprite& one = window.sprites[1];
+    EXPECT_EQ(one.XCoord, c.x);
+    EXPECT_EQ(one.YCoord, c.y);
+    EXPECT_EQ(one.CelWidth, 126);
+    EXPECT_EQ(one.CelHeight, 78);
+    EXPECT_EQ(one.CelCount, 9);
+    EXPECT_EQ(one.CelNum, 1);
+    // The window's picture has the host's size, black until the first tick.
+    ExpectImage(window.image, c.hostRect[2] - c.hostRect[0], c.hostRect[3] - c.hostRect[1], 0);
   }
-  const sprite& one = s.sprites[1];
-  EXPECT_EQ(one.CelWidth, 126);
-  EXPECT_EQ(one.CelHeight, 78);
-  EXPECT_EQ(one.CelCount, 9);
-  EXPECT_EQ(one.CelNum, 1);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(backend.boxes.empty());
 }
 
 TEST_F(PreviewTest, ACoordinateBeyond32BitsIsReportedAndTheOtherIsStillCentred) {
-  s.hostRect = {INT32_MAX, 0, INT32_MIN, 112};
-  s.sprites[1].XCoord = 555;
-  PreviewScreen window(s);
+  const platform::Surface noStrip;
+  PreviewScreen window(backend, {INT32_MAX, 0, INT32_MIN, 112}, noStrip, nullptr);
   EXPECT_EQ(Messages(), std::vector<std::string>{kInitError});
-  EXPECT_EQ(s.sprites[1].XCoord, 555);
-  EXPECT_EQ(s.sprites[1].YCoord, 17);
+  EXPECT_EQ(window.sprites[1].XCoord, 0);  // as it was before the step
+  EXPECT_EQ(window.sprites[1].YCoord, 17);
+  // The ticks go on, with whatever picture the window could have.
+  window.previewtimer_Timer();
+  EXPECT_EQ(window.sprites[1].CelNum, 2);
 }
 
 class PreviewTickTest : public PreviewTest {
  protected:
-  PreviewTickTest() {
-    s.runMode = 4;
-    LoadPics(s);
-    window.SetClientSize(152, 112);
+  PreviewTickTest() { LoadPics(backend, settings, SurfaceSet::kPreview, 0, 0, surfaces); }
+
+  // A window on the loaded strip, as large as the host, the way embedding
+  // sizes it.
+  std::unique_ptr<PreviewScreen> MakeWindow() {
+    auto window = std::make_unique<PreviewScreen>(backend, hostRect, surfaces.spriteDC, [this] {
+      ++cleanUps;
+      backend.platform().End();
+    });
+    window->ResizeEmbedded(hostRect[2], hostRect[3]);
+    return window;
   }
 
-  // The window's whole image: the given colour on the cel's rectangle at
-  // (13, 17), black everywhere else.
-  void ExpectImage(uint32_t celColour) {
-    int width = 0, height = 0;
-    const uint32_t* bits = platform::SurfaceBits(window.hDC(), &width, &height);
-    ASSERT_NE(bits, nullptr);
-    ASSERT_EQ(width, 152);
-    ASSERT_EQ(height, 112);
-    int wrong = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        bool inCel = x >= 13 && x < 13 + 126 && y >= 17 && y < 17 + 78;
-        uint32_t expected = inCel ? celColour : 0;
-        if (bits[y * width + x] != expected && wrong++ < 3) {
-          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << bits[y * width + x]
-                        << ", expected " << expected;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-  }
-
-  PreviewScreen window{s};
+  Settings settings;
+  SceneSurfaces surfaces;
+  int cleanUps = 0;
 };
 
 TEST_F(PreviewTickTest, EachTickShowsTheNextCelAndTheCountWrapsAfterNine) {
-  ASSERT_GT(s.spriteDC, 0);
-  window.Load();
-  EXPECT_TRUE(window.previewtimer.Enabled());
-  EXPECT_EQ(window.previewtimer.Interval(), 70);
+  ASSERT_FALSE(surfaces.spriteDC.Empty());
+  auto window = MakeWindow();
+  window->Load();
+  EXPECT_TRUE(window->previewtimer.Enabled());
+  EXPECT_EQ(window->previewtimer.Interval(), 70);
   for (int k = 1; k <= 20; ++k) {
     SCOPED_TRACE(k);
-    window.previewtimer_Timer();
+    window->previewtimer_Timer();
     const int cel = (1 + k) % 9;
-    EXPECT_EQ(s.sprites[1].CelNum, cel);
-    ExpectImage(CelColour(cel));
+    EXPECT_EQ(window->sprites[1].CelNum, cel);
+    ExpectImage(window->image, 152, 112, CelColour(cel));
   }
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(backend.boxes.empty());
 }
 
 TEST_F(PreviewTickTest, WithoutTheStripTheWindowStaysBlackWhileTheCountGoesOn) {
-  FreeDC(s.spriteDC);
-  s.spriteDC = 0;  // what a failed load leaves
-  window.Load();
-  for (int k = 1; k <= 3; ++k) window.previewtimer_Timer();
-  EXPECT_EQ(s.sprites[1].CelNum, 4);
-  ExpectImage(0);
+  auto window = MakeWindow();
+  FreeDC(surfaces.spriteDC);  // what a failed load leaves
+  window->Load();
+  for (int k = 1; k <= 3; ++k) window->previewtimer_Timer();
+  EXPECT_EQ(window->sprites[1].CelNum, 4);
+  ExpectImage(window->image, 152, 112, 0);
+}
+
+// A settings panel that changes size takes the preview along: the window
+// and its picture follow the host, and the image stays where it was placed.
+TEST_F(PreviewTickTest, TheWindowFollowsItsHostsSize) {
+  struct Case {
+    const char* name;
+    int width, height;  // the host's new client size
+    int followed[2];    // the window's size after it
+  };
+  const Case cases[] = {
+      {"larger", 300, 200, {300, 200}},
+      {"wider only", 400, 112, {400, 112}},
+      {"smaller than the image", 100, 60, {100, 60}},
+      {"the same", 152, 112, {152, 112}},
+      {"no width", 0, 200, {152, 112}},
+      {"no height", 300, -1, {152, 112}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = MakeWindow();
+    window->Load();
+    window->previewtimer_Timer();
+    window->HostResized(c.width, c.height);
+    const int width = c.followed[0], height = c.followed[1];
+    EXPECT_EQ(window->ClientGeometry().width, width);
+    EXPECT_EQ(window->ClientGeometry().height, height);
+    // The cel drawn before the change is still there, and the new area is
+    // black.
+    ExpectImage(window->image, width, height, CelColour(2));
+    window->previewtimer_Timer();
+    EXPECT_EQ(window->sprites[1].XCoord, 13);
+    EXPECT_EQ(window->sprites[1].YCoord, 17);
+    ExpectImage(window->image, width, height, CelColour(3));
+  }
+  EXPECT_TRUE(backend.boxes.empty());
 }
 
 TEST_F(PreviewTickTest, UnloadingCleansUpAndEndsTheProgram) {
-  window.Load();
-  EXPECT_THROW(window.Unload(), platform::EndOfProgram);
-  EXPECT_EQ(recorder.ends, 1);
-  EXPECT_EQ(s.spriteDC, 0);
+  auto window = MakeWindow();
+  window->Load();
+  EXPECT_THROW(window->Unload(), platform::EndOfProgram);
+  EXPECT_EQ(cleanUps, 1);
+  EXPECT_EQ(backend.ends, 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "motifs.h"
 
-#include "saver/sprite.h"
+#include "state/sprite.h"
 
 namespace vx::art {
 

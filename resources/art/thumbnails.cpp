@@ -8,7 +8,7 @@
 #include "leaf.h"
 #include "motifs.h"
 #include "pictures.h"
-#include "saver/sprite.h"
+#include "state/sprite.h"
 #include "scene.h"
 
 namespace vx::art {

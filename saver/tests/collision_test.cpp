@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/forms.h"
-#include "platform/testing/recorder.h"
-#include "saver/screen_saver.h"
+#include "platform/testing/null_test_platform.h"
+#include "saver/scene.h"
 
 namespace vx {
 namespace {
@@ -24,22 +23,15 @@ sprite Box(int32_t x, int32_t y, int16_t xSpeed, int16_t ySpeed, int32_t width =
 
 class CollisionTest : public ::testing::Test {
  protected:
-  CollisionTest() {
-    platform::StartToolkitForTests();
-    s.screenWidth = 800;
-    s.screenHeight = 600;
-    s.quantity = 1;
-    window = std::make_unique<ScreenSaver>(s);
-  }
+  CollisionTest() : s(platform, Settings(), 800, 600) { s.settings.quantity = 1; }
   void Step(int16_t index) {
     s.loopIndex = index;
-    window->check4collision();
+    s.check4collision();
   }
   sprite& At(size_t n) { return s.sprites[n]; }
 
-  vx::testing::Recorder recorder;
-  Starter s;
-  std::unique_ptr<ScreenSaver> window;
+  vx::testing::NullTestPlatform platform;
+  Scene s;
 };
 
 TEST_F(CollisionTest, MarginsLookOneMoveAheadAcrossAndTwoDown) {
@@ -77,7 +69,7 @@ TEST_F(CollisionTest, OnlyHorizontalTurnsReverseTheSpinAndOnlyWhenNotSynchronize
   At(1) = Box(300, 27, 0, -4);
   Step(1);
   EXPECT_EQ(At(1).spindirect, 1);
-  s.synchronize = -1;
+  s.settings.synchronize = -1;
   At(1) = Box(676, 300, 5, 0);
   Step(1);
   EXPECT_EQ(At(1).xSpeed, -5);
@@ -86,7 +78,7 @@ TEST_F(CollisionTest, OnlyHorizontalTurnsReverseTheSpinAndOnlyWhenNotSynchronize
 
 TEST_F(CollisionTest, TouchingIsNoHitButOnePixelCloserIs) {
   s.screenWidth = 2000;
-  s.quantity = 2;
+  s.settings.quantity = 2;
   // Predicted centres 353 and 456 are 103 apart: not less than 100 + 3.
   At(1) = Box(300, 200, 3, 0);
   At(2) = Box(406, 200, 0, 0);
@@ -101,7 +93,7 @@ TEST_F(CollisionTest, TouchingIsNoHitButOnePixelCloserIs) {
 
 TEST_F(CollisionTest, PredictedCentresRoundHalvesToEven) {
   s.screenWidth = 2000;
-  s.quantity = 2;
+  s.settings.quantity = 2;
   // 142.5 -> 142 and 221.5 -> 222 are 80 apart: no hit (75 + 5 = 80). Rounding
   // halves up or down instead would make them 79 apart, a hit.
   At(1) = Box(100, 200, 5, 0, 75, 61);
@@ -116,7 +108,7 @@ TEST_F(CollisionTest, PredictedCentresRoundHalvesToEven) {
 }
 
 TEST_F(CollisionTest, BounceAxisComesFromTheGapsBetweenCorners) {
-  s.quantity = 2;
+  s.settings.quantity = 2;
   // Head-on: horizontal gap 4, vertical gap -100: the horizontal bounce.
   At(1) = Box(300, 200, 5, 0);
   At(2) = Box(404, 200, -5, 0);
@@ -145,7 +137,7 @@ TEST_F(CollisionTest, BounceAxisComesFromTheGapsBetweenCorners) {
 }
 
 TEST_F(CollisionTest, EqualGapsBounceHorizontallyAndEqualCornersMakeThePartnerFirst) {
-  s.quantity = 2;
+  s.settings.quantity = 2;
   At(1) = Box(300, 300, 2, 2);
   At(2) = Box(300, 300, 0, 0);  // gaps -100 and -100
   Step(1);
@@ -154,7 +146,7 @@ TEST_F(CollisionTest, EqualGapsBounceHorizontallyAndEqualCornersMakeThePartnerFi
 }
 
 TEST_F(CollisionTest, TwoBouncesOnOneAxisCancelForTheSteppedSprite) {
-  s.quantity = 3;
+  s.settings.quantity = 3;
   At(1) = Box(300, 200, 5, 0);
   At(2) = Box(404, 200, -5, 0);
   At(3) = Box(250, 200, 5, 0);  // overlapping on the left, also hit
@@ -165,24 +157,24 @@ TEST_F(CollisionTest, TwoBouncesOnOneAxisCancelForTheSteppedSprite) {
   // A pair is tested only in the lower sprite's call.
   At(2) = Box(404, 200, -5, 0);
   At(1) = Box(300, 200, 5, 0);
-  s.quantity = 2;
+  s.settings.quantity = 2;
   Step(2);
   EXPECT_EQ(At(1).xSpeed, 5);
   EXPECT_EQ(At(2).XCoord, 399);
 }
 
 TEST_F(CollisionTest, EveryFifthCallPushesAStuckSpriteAndItsPartnersApart) {
-  s.quantity = 2;
+  s.settings.quantity = 2;
   At(1) = Box(500, 300, 0, 0);
   At(1).pastx = 500;
   At(1).pasty = 300;
   At(2) = Box(700, 100, 4, 6);
   At(2).pastx = 700;
-  window->stuckCount = 4;
+  s.stuckCount = 4;
   Step(1);
   EXPECT_EQ(At(2).XCoord, 704);  // right of the stuck sprite: pushed further right
   EXPECT_EQ(At(2).YCoord, 94);   // above it: pushed further up
-  EXPECT_EQ(window->stuckCount, 0);
+  EXPECT_EQ(s.stuckCount, 0);
 
   // Equal positions: the stuck sprite goes right and down, the partner left and up.
   At(1) = Box(500, 600, 2, 0);
@@ -191,7 +183,7 @@ TEST_F(CollisionTest, EveryFifthCallPushesAStuckSpriteAndItsPartnersApart) {
   s.screenWidth = s.screenHeight = 2000;
   At(2) = Box(502, 100, 4, 6);
   At(2).pastx = 502;
-  window->stuckCount = 4;
+  s.stuckCount = 4;
   Step(1);
   EXPECT_EQ(At(1).XCoord, 504);
   EXPECT_EQ(At(1).YCoord, 600);
@@ -201,7 +193,7 @@ TEST_F(CollisionTest, EveryFifthCallPushesAStuckSpriteAndItsPartnersApart) {
 }
 
 TEST_F(CollisionTest, WithFiveInPlayOnlyTheFifthIsEverExamined) {
-  s.quantity = 5;
+  s.settings.quantity = 5;
   s.screenWidth = s.screenHeight = 4000;
   for (size_t n = 1; n <= 5; ++n) At(n) = Box(static_cast<int32_t>(400 * n), 1000, 1, 0);
   for (int tick = 0; tick < 7; ++tick) {
@@ -213,22 +205,22 @@ TEST_F(CollisionTest, WithFiveInPlayOnlyTheFifthIsEverExamined) {
 }
 
 TEST_F(CollisionTest, CentredSpriteStaysPut) {
-  s.quantity = 1;
+  s.settings.quantity = 1;
   At(1) = Box(350, 250, 0, 0);
   for (int i = 0; i < 12; ++i) Step(1);
   EXPECT_EQ(At(1).XCoord, 350);
   EXPECT_EQ(At(1).YCoord, 250);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(CollisionTest, OverflowReportsAndKeepsWhatWasWritten) {
   At(1) = Box(676, 300, 5, -32768);  // the horizontal turn happens, the vertical look overflows
   Step(1);
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(vx::testing::MessageOf(recorder.boxes[0]), "Error In Collision Detection.");
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error In Collision Detection.");
   EXPECT_EQ(At(1).xSpeed, -5);
   EXPECT_EQ(At(1).XCoord, 676);  // no move
-  EXPECT_EQ(window->stuckCount, 0);  // not counted
+  EXPECT_EQ(s.stuckCount, 0);  // not counted
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "platform/forms.h"
 #include "platform/surface.h"
-#include "platform/testing/recorder.h"
-#include "saver/screen_saver.h"
+#include "platform/testing/null_test_platform.h"
+#include "saver/scene.h"
 
 namespace vx {
 namespace {
 
-using platform::GetPixel;
-using platform::SetPixel;
+using platform::Surface;
 
 constexpr int kWidth = 200, kHeight = 120;
 
@@ -22,34 +20,30 @@ uint32_t CelColour(int cel) { return 0xAA0000u + 0x10u * static_cast<uint32_t>(c
 // whose middle 2x2 pixels are the image.
 class FrameStepTest : public ::testing::Test {
  protected:
-  FrameStepTest() {
-    platform::StartToolkitForTests();
-    s.screenWidth = kWidth;
-    s.screenHeight = kHeight;
-    s.backDC = platform::CreateSurface(kWidth, kHeight);
-    s.bufferDC = platform::CreateSurface(kWidth, kHeight);
+  FrameStepTest() : s(platform, Settings(), kWidth, kHeight) {
+    SceneSurfaces& d = s.surfaces;
+    d.backDC = Surface::Blank(kWidth, kHeight);
+    d.bufferDC = Surface::Blank(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) SetPixel(s.backDC, x, y, BackAt(x, y));
+      for (int x = 0; x < kWidth; ++x) d.backDC.SetPixel(x, y, BackAt(x, y));
     }
-    platform::BitBlt(s.bufferDC, 0, 0, kWidth, kHeight, s.backDC, 0, 0, platform::SRCCOPY);
-    s.maskDC = platform::CreateSurface(30, 6);
-    s.spriteDC = platform::CreateSurface(30, 6);
-    platform::BitBlt(s.maskDC, 0, 0, 30, 6, 0, 0, 0, platform::BLACKNESS);
+    platform::BitBlt(d.bufferDC, 0, 0, kWidth, kHeight, d.backDC, 0, 0, platform::SRCCOPY);
+    d.maskDC = Surface::Blank(30, 6);
+    d.spriteDC = Surface::Blank(30, 6);
     for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 30; ++x) SetPixel(s.maskDC, x, y, 0xFFFFFF);
+      for (int x = 0; x < 30; ++x) d.maskDC.SetPixel(x, y, 0xFFFFFF);
     }
     for (int cel = 0; cel < 6; ++cel) {
       for (int dy = 1; dy <= 2; ++dy) {
         for (int dx = 1; dx <= 2; ++dx) {
-          SetPixel(s.maskDC, 1 + 4 * cel + dx, 1 + dy, 0);
-          SetPixel(s.spriteDC, 1 + 4 * cel + dx, 1 + dy, CelColour(cel));
+          d.maskDC.SetPixel(1 + 4 * cel + dx, 1 + dy, 0);
+          d.spriteDC.SetPixel(1 + 4 * cel + dx, 1 + dy, CelColour(cel));
         }
       }
     }
-    platform::TrackDamage(s.bufferDC, true);
-    window = std::make_unique<ScreenSaver>(s);
+    d.bufferDC.TrackDamage(true);
     for (size_t n = 1; n <= 8; ++n) s.sprites[n] = Still(100, 60);
-    s.quantity = 1;
+    s.settings.quantity = 1;
   }
 
   static sprite Still(int32_t x, int32_t y) {
@@ -64,19 +58,18 @@ class FrameStepTest : public ::testing::Test {
     return one;
   }
 
-  uint32_t Buffer(int x, int y) { return GetPixel(s.bufferDC, x, y); }
+  uint32_t Buffer(int x, int y) { return s.surfaces.bufferDC.Pixel(x, y); }
 
-  vx::testing::Recorder recorder;
-  Starter s;
-  std::unique_ptr<ScreenSaver> window;
+  vx::testing::NullTestPlatform platform;
+  Scene s;
 };
 
 TEST_F(FrameStepTest, ErasesAtTheOldPlaceAndDrawsTheNextCelAtTheNew) {
   s.sprites[1] = Still(100, 50);
   s.sprites[1].xSpeed = 5;
   s.sprites[1].yspeed = -5;
-  SetPixel(s.bufferDC, 101, 51, 0x00FF00);  // last frame's image
-  window->maintimer_Timer();
+  s.surfaces.bufferDC.SetPixel(101, 51, 0x00FF00);  // last frame's image
+  s.DrawFrame();
   EXPECT_EQ(Buffer(101, 51), BackAt(101, 51));
   EXPECT_EQ(s.sprites[1].XCoord, 105);
   EXPECT_EQ(s.sprites[1].YCoord, 45);
@@ -93,32 +86,32 @@ TEST_F(FrameStepTest, CelNumbersWrapBothWays) {
     s.sprites[1] = Still(100, 60);
     s.sprites[1].CelNum = c.celNum;
     s.sprites[1].spindirect = c.spin;
-    window->maintimer_Timer();
+    s.DrawFrame();
     EXPECT_EQ(s.sprites[1].CelNum, c.expected) << c.celNum << " " << c.spin;
     EXPECT_EQ(Buffer(101, 61), CelColour(c.expected));
   }
 }
 
 TEST_F(FrameStepTest, TrailsKeepEveryEarlierCel) {
-  s.trailing = -1;
+  s.settings.trailing = -1;
   s.sprites[1].xSpeed = 4;
-  window->maintimer_Timer();
-  window->maintimer_Timer();
+  s.DrawFrame();
+  s.DrawFrame();
   EXPECT_EQ(Buffer(105, 61), CelColour(1));  // first frame's cel at x 104
   EXPECT_EQ(Buffer(109, 61), CelColour(2));
-  s.trailing = 0;
-  window->maintimer_Timer();
+  s.settings.trailing = 0;
+  s.DrawFrame();
   EXPECT_EQ(Buffer(109, 61), BackAt(109, 61));
 }
 
 TEST_F(FrameStepTest, LaterSpritesDrawOverEarlierOnesAndOnlyThoseInPlayMove) {
-  s.quantity = 3;
+  s.settings.quantity = 3;
   s.sprites[2].CelNum = 2;  // same place, a different cel
   for (size_t n = 4; n <= 8; ++n) {
     s.sprites[n] = Still(150, 90);
     s.sprites[n].xSpeed = 3;
   }
-  window->maintimer_Timer();
+  s.DrawFrame();
   EXPECT_EQ(Buffer(101, 61), CelColour(1));  // sprite 3 (cel 0 -> 1) was drawn last
   EXPECT_EQ(s.sprites[2].CelNum, 3);
   for (size_t n = 4; n <= 8; ++n) {
@@ -131,40 +124,33 @@ TEST_F(FrameStepTest, LaterSpritesDrawOverEarlierOnesAndOnlyThoseInPlayMove) {
 TEST_F(FrameStepTest, InactiveSpritesAreSkipped) {
   s.sprites[1].Active = 0;
   s.sprites[1].xSpeed = 3;
-  window->maintimer_Timer();
+  s.DrawFrame();
   EXPECT_EQ(s.sprites[1].XCoord, 100);
   EXPECT_EQ(Buffer(101, 61), BackAt(101, 61));
 }
 
-TEST_F(FrameStepTest, MessageBoxIsBlackenedEveryFrameOnlyWhenTheMessageIsOn) {
-  window->screenlabel.SetLeft(2);
-  window->screenlabel.SetTop(100);
-  window->maintimer_Timer();
-  EXPECT_EQ(Buffer(5, 105), BackAt(5, 105));
-  s.message = -1;
-  window->maintimer_Timer();
-  EXPECT_EQ(Buffer(5, 105), 0u);
-  EXPECT_EQ(Buffer(5, 99), BackAt(5, 99));
+TEST_F(FrameStepTest, TheMessageStandsOnItsBlackBoxEveryFrameOnlyWhenItIsOn) {
+  Surface text = Surface::Blank(6, 4);
+  text.SetPixel(1, 1, 0x008000);
+  s.PlaceMessage(std::move(text));
+  // At the bottom centre, ten pixels above the edge.
+  EXPECT_EQ(s.screenlabelBox, (platform::Rect{97, 106, 6, 4}));
+  s.DrawFrame();
+  EXPECT_EQ(Buffer(98, 107), BackAt(98, 107));
+  s.settings.message = -1;
+  s.DrawFrame();
+  EXPECT_EQ(Buffer(98, 107), 0x008000u);
+  EXPECT_EQ(Buffer(97, 106), 0u);
+  EXPECT_EQ(Buffer(97, 105), BackAt(97, 105));
 }
 
-TEST_F(FrameStepTest, WindowImageEqualsTheBufferAfterEveryFrame) {
-  s.quantity = 3;
-  const int16_t speeds[3][2] = {{3, 2}, {-2, 3}, {4, -1}};
-  const int32_t places[3][2] = {{30, 30}, {120, 70}, {150, 40}};
-  for (size_t n = 1; n <= 3; ++n) {
-    s.sprites[n] = Still(places[n - 1][0], places[n - 1][1]);
-    s.sprites[n].xSpeed = speeds[n - 1][0];
-    s.sprites[n].yspeed = speeds[n - 1][1];
-  }
-  platform::HDC image = window->hDC();
-  for (int tick = 0; tick < 40; ++tick) {
-    window->maintimer_Timer();
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        ASSERT_EQ(GetPixel(image, x, y), Buffer(x, y)) << "tick " << tick << " at " << x << "," << y;
-      }
-    }
-  }
+TEST_F(FrameStepTest, EachFrameMarksOnlyWhatItChanged) {
+  s.sprites[1].xSpeed = 3;
+  s.surfaces.bufferDC.TakeDamage();
+  s.DrawFrame();
+  const std::vector<platform::Rect> changed = s.surfaces.bufferDC.TakeDamage();
+  // The erase at the old place and the draw at the new one.
+  EXPECT_EQ(changed, (std::vector<platform::Rect>{{100, 60, 4, 4}, {103, 60, 4, 4}}));
 }
 
 }  // namespace

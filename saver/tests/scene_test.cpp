@@ -2,10 +2,9 @@
 
 #include <array>
 
-#include "platform/forms.h"
 #include "platform/surface.h"
-#include "platform/testing/recorder.h"
-#include "saver/screen_saver.h"
+#include "platform/testing/null_test_platform.h"
+#include "saver/scene.h"
 
 namespace vx {
 namespace {
@@ -15,30 +14,32 @@ using Row = std::array<int, 8>;
 class SceneTest : public ::testing::Test {
  protected:
   SceneTest() {
-    platform::StartToolkitForTests();
-    s.screenWidth = 800;
-    s.screenHeight = 600;
-    s.speed = 70;
-    s.quantity = 5;
-    s.background = 3;
-    s.musicchoice = 3;  // no music: every command fails quietly
+    settings.speed = 70;
+    settings.quantity = 5;
+    settings.background = 3;
   }
   void SetUp(int16_t picchoice, bool synchronized = false) {
-    s.picchoice = picchoice;
-    s.synchronize = synchronized ? -1 : 0;
-    window = std::make_unique<ScreenSaver>(s);
-    window->SceneSetUp();
+    settings.picchoice = picchoice;
+    settings.synchronize = synchronized ? -1 : 0;
+    Surface back = std::move(scene->surfaces.backDC);
+    Surface buffer = std::move(scene->surfaces.bufferDC);
+    scene = std::make_unique<Scene>(platform, settings, width, height);
+    scene->surfaces.backDC = std::move(back);
+    scene->surfaces.bufferDC = std::move(buffer);
+    scene->SceneSetUp();
   }
   template <typename Field>
   Row Each(Field field) {
     Row row{};
-    for (size_t n = 1; n <= 8; ++n) row[n - 1] = s.sprites[n].*field;
+    for (size_t n = 1; n <= 8; ++n) row[n - 1] = scene->sprites[n].*field;
     return row;
   }
+  sprite& At(size_t n) { return scene->sprites[n]; }
 
-  vx::testing::Recorder recorder;
-  Starter s;
-  std::unique_ptr<ScreenSaver> window;
+  vx::testing::NullTestPlatform platform;
+  Settings settings;
+  int32_t width = 800, height = 600;
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>(platform, settings, width, height);
 };
 
 TEST_F(SceneTest, OneTypeForAllAlternatesDirectionsFromTheChosenRow) {
@@ -56,11 +57,11 @@ TEST_F(SceneTest, OneTypeForAllAlternatesDirectionsFromTheChosenRow) {
     EXPECT_EQ(Each(&sprite::spindirect), c.spin) << c.picchoice;
     const ImageType& type = kImageTypes[static_cast<size_t>(c.picchoice - 1)];
     for (size_t n = 1; n <= 8; ++n) {
-      EXPECT_EQ(s.sprites[n].CelStartX, type.CelStartX);
-      EXPECT_EQ(s.sprites[n].CelWidth, type.CelWidth);
-      EXPECT_EQ(s.sprites[n].Active, -1);
-      EXPECT_GE(s.sprites[n].CelNum, 1);
-      EXPECT_LE(s.sprites[n].CelNum, type.CelCount);
+      EXPECT_EQ(At(n).CelStartX, type.CelStartX);
+      EXPECT_EQ(At(n).CelWidth, type.CelWidth);
+      EXPECT_EQ(At(n).Active, -1);
+      EXPECT_GE(At(n).CelNum, 1);
+      EXPECT_LE(At(n).CelNum, type.CelCount);
     }
   }
   SetUp(1);
@@ -68,10 +69,10 @@ TEST_F(SceneTest, OneTypeForAllAlternatesDirectionsFromTheChosenRow) {
 }
 
 TEST_F(SceneTest, StartCelsAreDrawnFromTheSeededGenerator) {
-  platform::SeedRandom(7);
+  platform.Randomness().Seed(7);
   SetUp(1);
   Row first = Each(&sprite::CelNum);
-  platform::SeedRandom(7);
+  platform.Randomness().Seed(7);
   SetUp(1);
   EXPECT_EQ(Each(&sprite::CelNum), first);
   EXPECT_NE(first, (Row{first[0], first[0], first[0], first[0], first[0], first[0], first[0],
@@ -87,13 +88,13 @@ TEST_F(SceneTest, SynchronizedSpritesTurnInStep) {
 
 TEST_F(SceneTest, SelectAllShowsEveryTypeWithItsOwnRow) {
   SetUp(9);
-  EXPECT_EQ(s.quantity, 8);
+  EXPECT_EQ(scene->settings.quantity, 8);
   for (size_t n = 1; n <= 8; ++n) {
     const ImageType& type = kImageTypes[n - 1];
-    EXPECT_EQ(s.sprites[n].CelStartY, type.CelStartY) << n;
-    EXPECT_EQ(s.sprites[n].xSpeed, type.xSpeed) << n;
-    EXPECT_EQ(s.sprites[n].spindirect, type.spindirect) << n;
-    EXPECT_EQ(s.sprites[n].CelNum, 0) << n;
+    EXPECT_EQ(At(n).CelStartY, type.CelStartY) << n;
+    EXPECT_EQ(At(n).xSpeed, type.xSpeed) << n;
+    EXPECT_EQ(At(n).spindirect, type.spindirect) << n;
+    EXPECT_EQ(At(n).CelNum, 0) << n;
   }
 }
 
@@ -101,45 +102,46 @@ TEST_F(SceneTest, StartPlacesOnTwoRows) {
   SetUp(1);
   EXPECT_EQ(Each(&sprite::XCoord), (Row{25, 225, 425, 625, 25, 225, 425, 625}));
   EXPECT_EQ(Each(&sprite::YCoord), (Row{25, 325, 25, 325, 325, 25, 325, 25}));
-  s.screenWidth = 1366;
-  s.screenHeight = 767;
+  width = 1366;
+  height = 767;
   SetUp(1);
-  EXPECT_EQ(s.sprites[2].XCoord, 366);  // 366.5 rounds to even
-  EXPECT_EQ(s.sprites[2].YCoord, 408);  // 408.5 rounds to even
-  EXPECT_EQ(s.sprites[4].XCoord, 1050);  // 1024.5 + 25
+  EXPECT_EQ(At(2).XCoord, 366);  // 366.5 rounds to even
+  EXPECT_EQ(At(2).YCoord, 408);  // 408.5 rounds to even
+  EXPECT_EQ(At(4).XCoord, 1050);  // 1024.5 + 25
 }
 
 TEST_F(SceneTest, CentredModeStandsOneImageStillInTheMiddle) {
-  s.centered = -1;
-  s.quantity = 1;
+  settings.centered = -1;
+  settings.quantity = 1;
   SetUp(8);
-  EXPECT_EQ(s.sprites[1].XCoord, 288);
-  EXPECT_EQ(s.sprites[1].YCoord, 238);
-  EXPECT_EQ(s.sprites[1].CelStartX, 1333);
-  EXPECT_EQ(s.sprites[1].CelWidth, 223);
-  EXPECT_EQ(s.sprites[1].CelCount, 3);
-  EXPECT_EQ(s.sprites[1].xSpeed, 0);
-  EXPECT_EQ(s.sprites[1].yspeed, 0);
+  EXPECT_EQ(At(1).XCoord, 288);
+  EXPECT_EQ(At(1).YCoord, 238);
+  EXPECT_EQ(At(1).CelStartX, 1333);
+  EXPECT_EQ(At(1).CelWidth, 223);
+  EXPECT_EQ(At(1).CelCount, 3);
+  EXPECT_EQ(At(1).xSpeed, 0);
+  EXPECT_EQ(At(1).yspeed, 0);
   SetUp(1);
-  EXPECT_EQ(s.sprites[1].XCoord, 350);
-  EXPECT_EQ(s.sprites[1].YCoord, 250);
+  EXPECT_EQ(At(1).XCoord, 350);
+  EXPECT_EQ(At(1).YCoord, 250);
 }
 
-TEST_F(SceneTest, BackgroundIsCopiedToWindowAndBufferUnlessSolidBlack) {
-  s.backDC = platform::CreateSurface(800, 600);
-  s.bufferDC = platform::CreateSurface(800, 600);
-  platform::SetPixel(s.backDC, 10, 10, 0x123456);
-  s.background = 0;
+TEST_F(SceneTest, BackgroundIsCopiedToTheBufferUnlessSolidBlack) {
+  scene->surfaces.backDC = Surface::Blank(800, 600);
+  scene->surfaces.bufferDC = Surface::Blank(800, 600);
+  scene->surfaces.backDC.SetPixel(10, 10, 0x123456);
+  settings.background = 0;
   SetUp(1);
-  EXPECT_EQ(platform::GetPixel(s.bufferDC, 10, 10), 0x123456u);
-  EXPECT_EQ(platform::GetPixel(window->hDC(), 10, 10), 0x123456u);
+  EXPECT_EQ(scene->surfaces.bufferDC.Pixel(10, 10), 0x123456u);
+  // From then on the buffer records what changes, starting with all of it.
+  EXPECT_EQ(scene->surfaces.bufferDC.TakeDamage(),
+            (std::vector<platform::Rect>{{0, 0, 800, 600}}));
 
-  platform::SetPixel(s.bufferDC, 10, 10, 0x0000FF);
-  s.background = 3;
+  scene->surfaces.bufferDC.SetPixel(10, 10, 0x0000FF);
+  settings.background = 3;
   SetUp(1);
-  EXPECT_EQ(platform::GetPixel(s.bufferDC, 10, 10), 0x0000FFu);
-  EXPECT_EQ(platform::GetPixel(window->hDC(), 10, 10), 0u);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_EQ(scene->surfaces.bufferDC.Pixel(10, 10), 0x0000FFu);
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 }  // namespace
@@ -149,14 +151,95 @@ namespace vx {
 namespace {
 
 TEST_F(SceneTest, HandEditedValuesOutOfRangeAreBroughtIntoRange) {
-  s.quantity = 12;
+  settings.quantity = 12;
   SetUp(0);
-  EXPECT_EQ(s.quantity, 8);
-  EXPECT_EQ(s.sprites[1].CelStartX, kImageTypes[0].CelStartX);
-  EXPECT_EQ(s.sprites[8].Active, -1);
-  s.quantity = 3;
+  EXPECT_EQ(scene->settings.quantity, 8);
+  EXPECT_EQ(At(1).CelStartX, kImageTypes[0].CelStartX);
+  EXPECT_EQ(At(8).Active, -1);
+  settings.quantity = 3;
   SetUp(-4);
-  EXPECT_EQ(s.sprites[2].CelCount, kImageTypes[0].CelCount);
+  EXPECT_EQ(At(2).CelCount, kImageTypes[0].CelCount);
+}
+
+// A speed of 0 or less would stop the frames for good, and one far above the
+// slowest freezes the screen as well; a quantity below 1 shows nothing.
+TEST_F(SceneTest, SpeedsAndQuantitiesThatWouldFreezeOrEmptyTheRunTakeUsableValues) {
+  struct Case {
+    const char* name;
+    int16_t speed, quantity;
+    int16_t wantSpeed, wantQuantity;
+  } cases[] = {
+      {"speed 0 takes the default", 0, 5, 70, 5},
+      {"negative speed takes the default", -3, 5, 70, 5},
+      {"speed above the slowest becomes the slowest", 9999, 5, 140, 5},
+      {"speed in range stays", 1, 5, 1, 5},
+      {"slowest stays", 140, 5, 140, 5},
+      {"quantity 0 takes the default", 70, 0, 70, 5},
+      {"negative quantity takes the default", 70, -2, 70, 5},
+      {"quantity in range stays", 70, 1, 70, 1},
+  };
+  for (const Case& c : cases) {
+    settings.speed = c.speed;
+    settings.quantity = c.quantity;
+    SetUp(1);
+    EXPECT_EQ(scene->settings.speed, c.wantSpeed) << c.name;
+    EXPECT_EQ(scene->settings.quantity, c.wantQuantity) << c.name;
+  }
+}
+
+// Two scenes of different sizes in one process, stepped in turn, each end up
+// exactly as the same scene run alone: nothing of one leaks into the other.
+TEST(TwoScenes, SideBySideEachMatchesItsSceneRunAlone) {
+  struct Run {
+    std::unique_ptr<Scene> scene;
+  };
+  auto make = [](platform::Platform& p, int32_t w, int32_t h, uint64_t seed) {
+    Settings settings;
+    settings.picchoice = 9;
+    settings.quantity = 8;
+    settings.background = 0;
+    settings.backWidth = 141;
+    settings.backHeight = 124;
+    settings.backLayout = 1;
+    settings.speed = 70;
+    auto scene = std::make_unique<Scene>(p, settings, w, h);
+    scene->LoadPics();
+    p.Randomness().Seed(seed);
+    scene->SceneSetUp();
+    return scene;
+  };
+  auto sameAs = [](const Scene& a, const Scene& b) {
+    const Surface& x = a.surfaces.bufferDC;
+    const Surface& y = b.surfaces.bufferDC;
+    if (x.Width() != y.Width() || x.Height() != y.Height()) return false;
+    for (size_t n = 1; n <= 8; ++n) {
+      if (a.sprites[n].XCoord != b.sprites[n].XCoord || a.sprites[n].YCoord != b.sprites[n].YCoord ||
+          a.sprites[n].CelNum != b.sprites[n].CelNum) {
+        return false;
+      }
+    }
+    return std::equal(x.Bits(), x.Bits() + size_t(x.Width()) * x.Height(), y.Bits());
+  };
+  constexpr int kFrames = 300;
+  platform::NullPlatform alone1, alone2, both;
+  for (platform::NullPlatform* p : {&alone1, &alone2, &both}) p->dataDirectory = VEXLAR_TEST_DATA_DIR;
+  auto small = make(alone1, 640, 480, 7);
+  auto large = make(alone2, 1024, 700, 9);
+  for (int i = 0; i < kFrames; ++i) small->DrawFrame();
+  for (int i = 0; i < kFrames; ++i) large->DrawFrame();
+
+  auto first = make(both, 640, 480, 7);
+  auto second = make(both, 1024, 700, 9);
+  for (int i = 0; i < kFrames; ++i) {
+    first->DrawFrame();
+    second->DrawFrame();
+  }
+  ASSERT_FALSE(small->surfaces.bufferDC.Empty());
+  EXPECT_TRUE(sameAs(*first, *small));
+  EXPECT_TRUE(sameAs(*second, *large));
+  EXPECT_TRUE(both.boxes.empty());
+  // The run did move: the sprites are no longer where they started.
+  EXPECT_NE(first->sprites[1].XCoord, 25);
 }
 
 }  // namespace

@@ -4,18 +4,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/forms.h"
 #include "platform/surface.h"
 #include "platform/testing/bmp.h"
-#include "platform/testing/recorder.h"
-#include "starter/starter.h"
+#include "platform/testing/null_test_platform.h"
 #include "surfaces/surfaces.h"
 
 namespace vx {
 namespace {
 
-using platform::GetPixel;
-using platform::SurfaceRect;
+using platform::Surface;
+
+constexpr int32_t kWidth = 800, kHeight = 600;
 
 uint32_t TileColour(int x, int y) {
   return (static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(y) << 8) | 0x42u;
@@ -24,8 +23,7 @@ uint32_t TileColour(int x, int y) {
 class LoadPicsTest : public ::testing::Test {
  protected:
   LoadPicsTest() {
-    platform::StartToolkitForTests();
-    const std::string data = recorder.dataDir() + "/";
+    const std::string data = platform.folders.dataDir().string() + "/";
     testing::WriteSolidBmp(data + "potmask.bmp", 40, 20, 0xFFFFFF);
     testing::WriteSolidBmp(data + "potsprite.bmp", 40, 20, 0x000000);
     testing::WriteSolidBmp(data + "potpreview.bmp", 30, 10, 0x00FF00);
@@ -33,7 +31,6 @@ class LoadPicsTest : public ::testing::Test {
     WriteTile(data + "potback0.bmp", 141, 124);
     WriteTile(data + "potback1.bmp", 216, 319);
     WriteTile(data + "potback2.bmp", 225, 225);
-    s.runMode = 1;
     Background(0);
   }
   static void WriteTile(const std::string& path, int width, int height) {
@@ -50,59 +47,61 @@ class LoadPicsTest : public ::testing::Test {
     s.backHeight = choice < 3 ? sizes[choice][1] : 0;
     s.backLayout = choice < 3 ? sizes[choice][2] : 3;
   }
-  void Remove(const char* name) { std::filesystem::remove(recorder.dataDir() + "/" + name); }
+  void Remove(const char* name) { std::filesystem::remove(platform.folders.dataDir() / name); }
+  void Load(SurfaceSet set = SurfaceSet::kFullScreen) {
+    d = SceneSurfaces();
+    LoadPics(platform, s, set, kWidth, kHeight, d);
+  }
 
-  vx::testing::Recorder recorder;
-  Starter s;
+  vx::testing::NullTestPlatform platform;
+  Settings s;
+  SceneSurfaces d;
 };
 
 TEST_F(LoadPicsTest, LoadsTheFullScreenSetAndTilesTheBackground) {
-  LoadPics(s);
-  EXPECT_EQ(s.screenWidth, platform::ScreenWidthPixels());
-  ASSERT_GT(s.screenWidth, 282);
-  ASSERT_GT(s.screenHeight, 248);
-  EXPECT_GT(s.maskDC, 0);
-  EXPECT_GT(s.spriteDC, 0);
-  EXPECT_GT(s.bufferDC, 0);
-  EXPECT_GT(s.backDC, 0);
-  EXPECT_GT(s.backPicDC, 0);
-  EXPECT_TRUE(recorder.boxes.empty());
-  EXPECT_EQ(SurfaceRect(s.maskDC).width, 40);  // a surface keeps its file's size
-  // Every tile starts at a multiple of the tile size.
-  for (auto [x, y] : {std::pair{0, 0}, {141, 0}, {282, 124}, {150, 130}, {140, 123}}) {
-    EXPECT_EQ(GetPixel(s.backDC, x, y), TileColour(x % 141, y % 124)) << x << "," << y;
+  Load();
+  EXPECT_FALSE(d.maskDC.Empty());
+  EXPECT_FALSE(d.spriteDC.Empty());
+  EXPECT_FALSE(d.bufferDC.Empty());
+  EXPECT_FALSE(d.backDC.Empty());
+  EXPECT_FALSE(d.backPicDC.Empty());
+  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_EQ(d.maskDC.Width(), 40);  // a surface keeps its file's size
+  // Every tile starts at a multiple of the tile size, up to the screen's edge.
+  for (auto [x, y] : {std::pair{0, 0}, {141, 0}, {282, 124}, {150, 130}, {140, 123}, {799, 599}}) {
+    EXPECT_EQ(d.backDC.Pixel(x, y), TileColour(x % 141, y % 124)) << x << "," << y;
   }
 }
 
 TEST_F(LoadPicsTest, CentresThePictureWithHalvesToEven) {
   Background(1);
-  LoadPics(s);
-  const int32_t left = static_cast<int32_t>(std::nearbyint(s.screenWidth / 2.0 - 108));
-  const int32_t top = static_cast<int32_t>(std::nearbyint(s.screenHeight / 2.0 - 159.5));
-  EXPECT_EQ(GetPixel(s.backDC, left, top), TileColour(0, 0));
-  EXPECT_EQ(GetPixel(s.backDC, left + 215, top + 318), TileColour(215, 318));
-  EXPECT_EQ(GetPixel(s.backDC, left - 1, top), 0u);
-  EXPECT_EQ(GetPixel(s.backDC, left, top + 319), 0u);
+  Load();
+  const int32_t left = static_cast<int32_t>(std::nearbyint(kWidth / 2.0 - 108));
+  const int32_t top = static_cast<int32_t>(std::nearbyint(kHeight / 2.0 - 159.5));
+  EXPECT_EQ(d.backDC.Pixel(left, top), TileColour(0, 0));
+  EXPECT_EQ(d.backDC.Pixel(left + 215, top + 318), TileColour(215, 318));
+  EXPECT_EQ(d.backDC.Pixel(left - 1, top), 0u);
+  EXPECT_EQ(d.backDC.Pixel(left, top + 319), 0u);
 }
 
 TEST_F(LoadPicsTest, SolidBlackReadsNoBackgroundFile) {
   Background(3);
   Remove("potback0.bmp");
-  LoadPics(s);
-  EXPECT_EQ(s.backPicDC, 0);
-  EXPECT_TRUE(recorder.boxes.empty());
-  EXPECT_EQ(GetPixel(s.backDC, 10, 10), 0u);
+  Load();
+  EXPECT_TRUE(d.backPicDC.Empty());
+  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_EQ(d.backDC.Pixel(10, 10), 0u);
 }
 
 TEST_F(LoadPicsTest, ASmallBufferPictureIsMadeScreenSized) {
-  testing::WriteSolidBmp(recorder.dataDir() + "/buffer.bmp", 100, 50, 0x0000FF);
+  testing::WriteSolidBmp((platform.folders.dataDir() / "buffer.bmp").string(), 100, 50, 0x0000FF);
   Background(3);
-  LoadPics(s);
-  for (platform::HDC surface : {s.bufferDC, s.backDC}) {
-    EXPECT_EQ(SurfaceRect(surface).width, s.screenWidth);
-    EXPECT_EQ(SurfaceRect(surface).height, s.screenHeight);
-    EXPECT_EQ(GetPixel(surface, 99, 49), 0x0000FFu);
-    EXPECT_EQ(GetPixel(surface, 100, 49), 0u);
+  Load();
+  for (const Surface* surface : {&d.bufferDC, &d.backDC}) {
+    EXPECT_EQ(surface->Width(), kWidth);
+    EXPECT_EQ(surface->Height(), kHeight);
+    EXPECT_EQ(surface->Pixel(99, 49), 0x0000FFu);
+    EXPECT_EQ(surface->Pixel(100, 49), 0u);
   }
 }
 
@@ -124,58 +123,67 @@ TEST_F(LoadPicsTest, EachFailedLoadShowsItsBoxReleasesAndGoesOn) {
        false},
   };
   for (const Case& c : cases) {
-    testing::Recorder local;  // a fresh data folder per case
-    const std::string data = local.dataDir() + "/";
+    testing::NullTestPlatform local;  // a fresh data folder per case
+    const std::string data = local.folders.dataDir().string() + "/";
     testing::WriteSolidBmp(data + "potmask.bmp", 40, 20, 0xFFFFFF);
     testing::WriteSolidBmp(data + "potsprite.bmp", 40, 20, 0);
     testing::WriteSolidBmp(data + "buffer.bmp", 800, 600, 0);
     WriteTile(data + "potback0.bmp", 141, 124);
     WriteTile(data + "potback1.bmp", 216, 319);
     std::filesystem::remove(data + c.missing);
-    Starter fresh;
-    fresh.runMode = 1;
-    s = fresh;
+    s = Settings();
     Background(c.background);
-    LoadPics(s);
+    SceneSurfaces loaded;
+    ::testing::internal::CaptureStderr();
+    LoadPics(local, s, SurfaceSet::kFullScreen, kWidth, kHeight, loaded);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(local.texts(), c.messages) << c.missing;
     for (const auto& box : local.boxes) EXPECT_EQ(box.title, "Vexlar");  // plain boxes
-    EXPECT_EQ(s.maskDC > 0, c.mask) << c.missing;
-    EXPECT_EQ(s.spriteDC > 0, c.sprite) << c.missing;
-    EXPECT_EQ(s.bufferDC > 0, c.buffer) << c.missing;
-    EXPECT_EQ(s.backDC > 0, c.back) << c.missing;
-    EXPECT_EQ(s.backPicDC > 0, c.backPic) << c.missing;
+    // The box names no file; the terminal and the session log learn which.
+    EXPECT_NE(said.find((local.folders.dataDir() / c.missing).string() + ": no such file"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(!loaded.maskDC.Empty(), c.mask) << c.missing;
+    EXPECT_EQ(!loaded.spriteDC.Empty(), c.sprite) << c.missing;
+    EXPECT_EQ(!loaded.bufferDC.Empty(), c.buffer) << c.missing;
+    EXPECT_EQ(!loaded.backDC.Empty(), c.back) << c.missing;
+    EXPECT_EQ(!loaded.backPicDC.Empty(), c.backPic) << c.missing;
   }
 }
 
 TEST_F(LoadPicsTest, BrokenFilesFailLikeMissingOnes) {
-  std::ofstream(recorder.dataDir() + "/potsprite.bmp") << "BM not really a bitmap";
-  LoadPics(s);
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(recorder.boxes[0].text, "Failure in creating sprite dc");
-  EXPECT_EQ(s.maskDC, 0);
+  std::ofstream(platform.folders.dataDir() / "potsprite.bmp") << "BM not really a bitmap";
+  ::testing::internal::CaptureStderr();
+  Load();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, "Failure in creating sprite dc");
+  EXPECT_TRUE(d.maskDC.Empty());
+  EXPECT_NE(said.find("potsprite.bmp: the file ends early"), std::string::npos) << said;
 }
 
 TEST_F(LoadPicsTest, PreviewModeLoadsOnlyTheStrip) {
-  s.runMode = 4;
-  LoadPics(s);
-  EXPECT_GT(s.spriteDC, 0);
-  EXPECT_EQ(s.maskDC, 0);
-  EXPECT_EQ(s.backDC, 0);
+  Load(SurfaceSet::kPreview);
+  EXPECT_FALSE(d.spriteDC.Empty());
+  EXPECT_TRUE(d.maskDC.Empty());
+  EXPECT_TRUE(d.backDC.Empty());
   Remove("potpreview.bmp");
-  Starter again;
-  again.runMode = 4;
-  LoadPics(again);
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(recorder.boxes[0].text, "Failure In Creating Preview Sprite DC");
+  ::testing::internal::CaptureStderr();
+  Load(SurfaceSet::kPreview);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, "Failure In Creating Preview Sprite DC");
 }
 
-TEST_F(LoadPicsTest, FreeDCReleasesOnceAndLeavesTheVariable) {
-  platform::HDC surface = LoadPicDC(recorder.dataDir() + "\\potmask.bmp");
-  ASSERT_GT(surface, 0);
+TEST_F(LoadPicsTest, FreeDCReleasesOnce) {
+  Surface surface = LoadPicDC(platform, platform.folders.dataDir() / "potmask.bmp");
+  ASSERT_FALSE(surface.Empty());
   EXPECT_EQ(FreeDC(surface), 1);
-  EXPECT_GT(surface, 0);
-  EXPECT_EQ(FreeDC(0), 0);
-  EXPECT_EQ(LoadPicDC(recorder.dataDir() + "\\nothing.bmp"), 0);
+  EXPECT_TRUE(surface.Empty());
+  EXPECT_EQ(FreeDC(surface), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(LoadPicDC(platform, platform.folders.dataDir() / "nothing.bmp").Empty());
+  ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ rm -rf "$INI"
 printf '[Vexlar]\nmusicchoice= 3\n' >"$INI"
 # Anything that names no other mode starts the full-screen saver.
 saver_case "'/x'" "" /x
-saver_case "'--help'" "" --help
+saver_case "'--helpme'" "" --helpme
 saver_case "a 10,000-character argument" "" "$long"
 saver_case "bytes that are not UTF-8" "" $'\xff\xfe\x80/s\xc3'
 finish

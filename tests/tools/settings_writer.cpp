@@ -15,13 +15,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/null/null_platform.h"
 #include "platform/number.h"
-#include "platform/process.h"
-#include "starter/starter.h"
+#include "state/settings.h"
 
 namespace {
 
 std::string Key(int i) { return "key_" + std::to_string(i); }
+
+// Prints the boxes shown since the last look; true when there were any.
+bool ReportBoxes(vx::platform::NullPlatform& platform) {
+  for (const auto& box : platform.boxes) {
+    std::fprintf(stderr, "%s: %s\n", box.title.c_str(), box.text.substr(0, box.text.find('\r')).c_str());
+  }
+  const bool any = !platform.boxes.empty();
+  platform.boxes.clear();
+  return any;
+}
 
 }  // namespace
 
@@ -31,23 +41,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int keys = std::atoi(argv[1]);
-  bool failed = false;
-  vx::platform::SetMessageBoxHook([&](const std::string& title, const std::string& text) {
-    failed = true;
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.substr(0, text.find('\r')).c_str());
-  });
+  vx::platform::NullPlatform platform;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config == nullptr || config[0] != '/') {
+    std::fprintf(stderr, "settings_writer: XDG_CONFIG_HOME must name a folder\n");
+    return 2;
+  }
+  platform.settingsDirectory = std::filesystem::path(config) / "vexlar";
+  const std::filesystem::path file = vx::SettingsFile(platform);
   if (argc == 3) {
-    for (int i = 0; i < keys; ++i)
-      vx::WriteIni(vx::kSettingsFile, vx::kSettingsSection, Key(i), argv[2]);
-    return failed ? 1 : 0;
+    for (int i = 0; i < keys; ++i) vx::WriteIni(platform, file, vx::kSettingsSection, Key(i), argv[2]);
+    return ReportBoxes(platform) ? 1 : 0;
   }
   // The first key is always written first, so it holds the newest round.
   long round = static_cast<long>(
-      vx::platform::Val(vx::ReadIni(vx::kSettingsFile, vx::kSettingsSection, Key(0))));
+      vx::platform::LeadingNumber(vx::ReadIni(platform, file, vx::kSettingsSection, Key(0))));
   for (;;) {
     ++round;
     for (int i = 0; i < keys; ++i) {
-      vx::WriteIni(vx::kSettingsFile, vx::kSettingsSection, Key(i), std::to_string(round));
+      vx::WriteIni(platform, file, vx::kSettingsSection, Key(i), std::to_string(round));
     }
+    ReportBoxes(platform);
   }
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "saver/sprite.h"
+#include "state/sprite.h"
 
 namespace {
 

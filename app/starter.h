@@ -1,0 +1,70 @@
+// The start-up module: reads the command line and the settings, starts one
+// mode, and ends the run. It owns everything a run keeps: the settings, the
+// scenes of a full-screen run and their windows, the music, the preview.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "preview/preview_screen.h"
+#include "saver/music.h"
+#include "saver/scene.h"
+#include "saver/screen_saver.h"
+#include "state/run_state.h"
+#include "state/settings.h"
+
+namespace vx {
+
+struct Starter {
+  explicit Starter(platform::Platform& platform);
+
+  platform::Platform& platform;
+
+  RunState run;
+  std::string commandLine;  // trimmed and lower-cased
+  std::string switchText;   // its first two characters
+  bool displayProperties = false;
+  std::optional<int32_t> passwordOwner;
+
+  Settings settings;
+
+  // A full-screen run: one scene and one window per monitor; the music
+  // belongs to the run and plays once.
+  std::vector<std::unique_ptr<Scene>> scenes;
+  std::vector<ScreenSaver*> screenSavers;  // the windows live until the program ends
+  std::unique_ptr<Music> music;
+
+  PreviewRun preview;
+
+  // The mode procedures Main dispatches to. They start as the real ones;
+  // tests put recorders in their place.
+  struct Modes {
+    std::function<void(Starter&)> runPreview;
+    std::function<void(Starter&)> runConfig;
+    std::function<void(Starter&)> changePassword;
+    std::function<void(Starter&)> startSaver;
+  } modes;
+};
+
+// The start-up procedure: reads the command line, refuses a second
+// full-screen saver, seeds the generator, reads the settings and starts one
+// mode.
+void Main(Starter& s);
+
+void RunConfig(Starter& s);
+void ChangePassword(Starter& s);
+void RunPreview(Starter& s);
+
+// Full-screen run lifecycle.
+void StartSaver(Starter& s);
+[[noreturn]] void CleanUp(Starter& s);
+std::string CheckOS(Starter& s);
+void SaverRunning(Starter& s, const std::string& action);
+// The system's "use a saver password" setting as text, or "Not Found".
+std::string ReadRegValue(Starter& s);
+
+}  // namespace vx

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "app/starter.h"
+#include "platform/forms.h"
+#include "platform/testing/bmp.h"
+#include "platform/testing/x11_test_platform.h"
+
+namespace vx {
+namespace {
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  vx::testing::X11TestPlatform platform;
+  Starter s{platform};
+};
+
+TEST_F(LifecycleTest, ThePasswordSettingIsReadAsTheSystemStoresIt) {
+  struct Case {
+    const char* name;
+    platform::SystemFamily family;
+    std::optional<std::string> setting;
+    const char* osFamily;
+    int16_t usePassword;
+  } cases[] = {
+      {"a set password on the old family", platform::SystemFamily::kWindows95, "1", "95", 1},
+      {"a password that is off", platform::SystemFamily::kWindows95, "0", "95", 0},
+      {"a setting that is no number leaves it off", platform::SystemFamily::kWindows95, "yes",
+       "95", 0},
+      {"no setting at all", platform::SystemFamily::kWindows95, std::nullopt, "95", 0},
+      {"the newer family never asks", platform::SystemFamily::kWindowsNT, "1", "NT", 0},
+      {"this system has no saver password", platform::SystemFamily::kOther, "1", "Unknown", 0},
+  };
+  for (const Case& c : cases) {
+    platform.system.family = c.family;
+    platform.system.passwordSetting = c.setting;
+    EXPECT_EQ(ReadRegValue(s), c.setting.value_or("Not Found")) << c.name;
+    Starter run(platform);
+    run.run.osFamily = CheckOS(run);
+    EXPECT_EQ(run.run.osFamily, c.osFamily) << c.name;
+  }
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(LifecycleTest, TheSystemFlagIsRaisedAndLoweredOnlyUnderThePasswordRule) {
+  s.run.osFamily = "95";
+  s.run.usePassword = 1;
+  SaverRunning(s, "Disable");
+  SaverRunning(s, "enable");
+  SaverRunning(s, "other");
+  EXPECT_EQ(platform.system.saverRunning, (std::vector<bool>{true, false}));
+  s.run.usePassword = 0;
+  SaverRunning(s, "disable");
+  EXPECT_EQ(platform.system.saverRunning.size(), 2u);
+}
+
+TEST_F(LifecycleTest, ThePasswordRuleAsksBeforeTheRunEnds) {
+  Scene scene(platform, Settings(), 64, 48);
+  s.run.runMode = 1;
+  s.run.osFamily = "95";
+  s.run.usePassword = 1;
+  ScreenSaver window(platform, s.run, scene, nullptr, nullptr);
+  platform.system.passwordRight = false;
+  EXPECT_FALSE(window.Form_QueryUnload());
+  platform.system.passwordRight = true;
+  EXPECT_TRUE(window.Form_QueryUnload());
+  EXPECT_EQ(platform.system.verifications, 2);
+  s.run.osFamily = "Unknown";
+  EXPECT_TRUE(window.Form_QueryUnload());
+  EXPECT_EQ(platform.system.verifications, 2);
+}
+
+TEST_F(LifecycleTest, KeysAndClicksEndOnlyAFullScreenRun) {
+  using Handler = void (*)(ScreenSaver&);
+  const Handler handlers[] = {
+      [](ScreenSaver& w) { w.Form_Click(); },
+      [](ScreenSaver& w) { w.Form_DblClick(); },
+      [](ScreenSaver& w) { w.Form_KeyDown(0x01000004); },  // a key without a character
+      [](ScreenSaver& w) { w.Form_KeyPress('x'); },
+  };
+  Scene scene(platform, Settings(), 64, 48);
+  for (Handler handler : handlers) {
+    RunState run;
+    run.runMode = 1;
+    ScreenSaver window(platform, run, scene, nullptr, [&] { platform.End(); });
+    window.Load();
+    EXPECT_THROW(handler(window), platform::EndOfProgram);
+    RunState other;
+    other.runMode = 5;
+    ScreenSaver framed(platform, other, scene, nullptr, [&] { platform.End(); });
+    framed.Load();
+    handler(framed);  // any other mode: nothing happens
+  }
+  EXPECT_EQ(platform.ends, 4);
+}
+
+TEST_F(LifecycleTest, CleanUpShowsTheCursorReleasesEverySurfaceAndEnds) {
+  s.scenes.push_back(std::make_unique<Scene>(platform, Settings(), 64, 48));
+  SceneSurfaces& d = s.scenes[0]->surfaces;
+  for (platform::Surface* surface : {&d.maskDC, &d.spriteDC, &d.backDC, &d.bufferDC, &d.backPicDC}) {
+    *surface = platform::Surface::Blank(4, 4);
+  }
+  s.preview.surfaces.spriteDC = platform::Surface::Blank(4, 4);
+  int hidden = platform::ShowCursor(platform, false);
+  EXPECT_THROW(CleanUp(s), platform::EndOfProgram);
+  EXPECT_EQ(platform::ShowCursor(platform, false), hidden);  // raised once by the clean-up
+  platform::ShowCursor(platform, true);
+  for (platform::Surface* surface : {&d.maskDC, &d.spriteDC, &d.backDC, &d.bufferDC, &d.backPicDC}) {
+    EXPECT_TRUE(surface->Empty());
+  }
+  EXPECT_TRUE(s.preview.surfaces.spriteDC.Empty());
+  EXPECT_TRUE(s.screenSavers.empty());
+  EXPECT_EQ(platform.ends, 1);
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+// A full-screen run on the test backend's screen: one scene per monitor,
+// the whole scene presented, and the end at the first key.
+TEST_F(LifecycleTest, StartSaverSetsUpAScenePerMonitorAndShowsIt) {
+  const std::filesystem::path data = VEXLAR_TEST_DATA_DIR;
+  for (const char* name : {"potmask.bmp", "potsprite.bmp", "buffer.bmp", "potback0.bmp"}) {
+    std::filesystem::copy_file(data / name, platform.folders.dataDir() / name);
+  }
+  GetData(platform, s.settings);
+  StartSaver(s);
+  const std::vector<platform::Rect> monitors = platform.Monitors();
+  ASSERT_EQ(s.scenes.size(), monitors.size());
+  ASSERT_EQ(s.screenSavers.size(), monitors.size());
+  EXPECT_EQ(s.scenes[0]->screenWidth, monitors[0].width);
+  EXPECT_EQ(s.screenSavers[0]->maintimer.Interval(), 70);
+  EXPECT_TRUE(s.screenSavers[0]->maintimer.Enabled());
+  EXPECT_TRUE(platform.boxes.empty());
+  EXPECT_THROW(s.screenSavers[0]->Form_KeyPress('q'), platform::EndOfProgram);
+}
+
+}  // namespace
+}  // namespace vx

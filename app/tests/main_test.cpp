@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "app/starter.h"
+#include "platform/testing/x11_test_platform.h"
+
+namespace vx {
+namespace {
+
+class MainTest : public ::testing::Test {
+ protected:
+  // Runs Main on the command line; returns the mode it started, or "ended".
+  std::string Dispatch(const std::string& commandLine) {
+    platform.SetCommandLine(commandLine);
+    Starter s(platform);
+    std::string chosen = "none";
+    s.modes.runPreview = [&](Starter&) { chosen = "preview"; };
+    s.modes.runConfig = [&](Starter&) { chosen = "config"; };
+    s.modes.changePassword = [&](Starter&) { chosen = "password"; };
+    s.modes.startSaver = [&](Starter& started) {
+      chosen = "saver";
+      speedSeen = started.settings.speed;
+    };
+    try {
+      Main(s);
+    } catch (const platform::EndOfProgram&) {
+      return "ended";
+    }
+    lastCommandLine = s.commandLine;
+    return chosen;
+  }
+  vx::testing::X11TestPlatform platform;
+  int speedSeen = 0;
+  std::string lastCommandLine;
+};
+
+TEST_F(MainTest, CommandLinesChooseTheirModes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/s", "saver"},        {"", "saver"},           {"anything", "saver"},
+      {"/S", "saver"},        {"/p 1234", "preview"},  {"/P:1234", "preview"},
+      {"/c", "config"},       {"/c:5678", "config"},   {"/C", "config"},
+      {"/a 1234", "password"}, {"/A", "password"},     {"/c /p 1", "preview"},
+      {"/a /c", "config"},    {"  /c  ", "config"},    {"x/py", "preview"},
+  };
+  for (auto [commandLine, mode] : cases) EXPECT_EQ(Dispatch(commandLine), mode) << commandLine;
+}
+
+TEST_F(MainTest, CommandLineIsTrimmedAndLowerCased) {
+  Dispatch("  /P 1234  ");
+  EXPECT_EQ(lastCommandLine, "/p 1234");
+}
+
+TEST_F(MainTest, SecondFullScreenSaverEndsBeforeReadingSettings) {
+  platform.folders.WriteSettings("[Vexlar]\nspeed=9999999\n");  // would show a box if read
+  platform.anotherSaverRunning = true;
+  // The full-screen mode, with its switch or without one, is refused.
+  for (const char* commandLine : {"/s", " /S ", "/s 77", "", "anything"}) {
+    EXPECT_EQ(Dispatch(commandLine), "ended") << commandLine;
+  }
+  EXPECT_TRUE(platform.boxes.empty());
+  // The other modes never take the lock, so they never stop a saver from
+  // starting and are never refused; an open display settings dialog starts
+  // a saver of its own.
+  const int requests = platform.lockRequests;
+  EXPECT_EQ(Dispatch("/p 5"), "preview");
+  EXPECT_EQ(Dispatch("/c"), "config");
+  EXPECT_EQ(Dispatch("/a 1"), "password");
+  EXPECT_EQ(platform.lockRequests, requests);
+  platform.system.displayPropertiesOpen = true;
+  EXPECT_EQ(Dispatch("/s"), "saver");
+}
+
+TEST_F(MainTest, SettingsAreReadBeforeTheModeStarts) {
+  platform.folders.WriteSettings("[Vexlar]\nspeed=33\n");
+  EXPECT_EQ(Dispatch("/s"), "saver");
+  EXPECT_EQ(speedSeen, 33);
+}
+
+TEST_F(MainTest, ChangePasswordReadsTheOwnerAfterTheSwitch) {
+  struct Case {
+    const char* commandLine;
+    int32_t owner;
+    size_t errorBoxes;
+  } cases[] = {{"/a 1234", 1234, 0}, {"/a", 0, 1}, {"/a:99", 99, 0}, {"/a xyz", 0, 1}};
+  for (const Case& c : cases) {
+    platform.boxes.clear();
+    platform.system.passwordChanges.clear();
+    platform.SetCommandLine(c.commandLine);
+    Starter s(platform);
+    ChangePassword(s);
+    EXPECT_EQ(s.run.runMode, 3);
+    EXPECT_EQ(s.passwordOwner.value_or(0), c.owner) << c.commandLine;
+    ASSERT_EQ(platform.boxes.size(), c.errorBoxes) << c.commandLine;
+    if (c.errorBoxes) {
+      EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Changing Password.");
+    }
+    EXPECT_EQ(platform.system.passwordChanges, std::vector<intptr_t>{c.owner}) << c.commandLine;
+  }
+}
+
+// On Linux the password mode says, in a plain box, who keeps passwords.
+TEST(PasswordMode, TheDesktopsLockIsNamed) {
+  vx::testing::X11TestPlatform platform;
+  platform.X11Platform::System().ChangePassword(0);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].title, "Vexlar");
+  EXPECT_NE(platform.boxes[0].text.find("screen lock"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,32 @@
+#include <chrono>
+
+#include "platform/platform.h"
+
+#ifndef VEXLAR_SUPPORT_ADDRESS
+#define VEXLAR_SUPPORT_ADDRESS "support@vexlar.example"
+#endif
+#ifndef VEXLAR_PRODUCT_NAME
+#define VEXLAR_PRODUCT_NAME "Vexlar"
+#endif
+
+namespace vx::platform {
+
+std::string ProgramTitle() { return VEXLAR_PRODUCT_NAME; }
+
+void PlainBox(Platform& platform, const std::string& text) {
+  platform.ShowMessage(text, ProgramTitle());
+}
+
+void ErrorReport(Platform& platform, const std::string& message) {
+  platform.ShowMessage(
+      message + "\r" + "Please report to " + VEXLAR_SUPPORT_ADDRESS + " for a complete fix.",
+      "ScreenSaver Error");
+}
+
+void Random::Randomize() {
+  const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+  std::random_device device;
+  generator_.seed(static_cast<uint64_t>(now) ^ (uint64_t{device()} << 32));
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,59 @@
+// The test backend: no windows, no sound, no system. Boxes are recorded, the
+// end of the program throws EndOfProgram, the monitors and folders are what
+// the test says, the generator is seeded, and the sequencer and the saver
+// services are fakes the test scripts.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/null/null_sequencer.h"
+#include "platform/platform.h"
+#include "platform/null/null_saver_system.h"
+#include "platform/testing/boxes.h"
+
+namespace vx::platform {
+
+class NullPlatform : public Platform {
+ public:
+  using Box = testing::Box;
+
+  NullPlatform();
+
+  std::string CommandLine() const override { return commandLine; }
+  std::filesystem::path DataDirectory() const override { return dataDirectory; }
+  std::filesystem::path SettingsDirectory() const override { return settingsDirectory; }
+  void ShowMessage(const std::string& text, const std::string& title) override;
+  bool TakeInstanceLock() override;
+  [[noreturn]] void End() override;
+  void OnTerminate(std::function<void()> action) override { terminateAction = std::move(action); }
+  BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
+  // Text as a block of the background colour, 8 pixels a character wide:
+  // there are no fonts here.
+  Surface DrawText(const std::string& text, const TextStyle& style) override;
+  std::vector<Rect> Monitors() override { return monitors; }
+  Sequencer& Music() override { return sequencer; }
+  SaverSystem& System() override { return system; }
+
+  std::string commandLine;
+  std::filesystem::path dataDirectory;
+  std::filesystem::path settingsDirectory;
+  std::vector<Box> boxes;
+  int ends = 0;
+  std::vector<std::string> texts() const {
+    std::vector<std::string> result;
+    for (const Box& box : boxes) result.push_back(box.text);
+    return result;
+  }
+  bool anotherSaverRunning = false;
+  int lockRequests = 0;
+  std::vector<Rect> monitors{{0, 0, 800, 600}};
+  std::function<void()> terminateAction;
+  NullSequencer sequencer;
+  NullSaverSystem system;
+};
+
+}  // namespace vx::platform

@@ -1,0 +1,101 @@
+// What the program needs from the system it runs on, in one object that
+// main makes and hands down: the command line, the places of its files,
+// message boxes, the end of the program, the instance lock, the random
+// generator, pictures from files, the screen, music and the system's saver
+// services. Each backend (x11/, win32/, null/) makes its own; nothing else in
+// the program is process-wide.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/random.h"
+#include "platform/surface.h"
+
+namespace vx::platform {
+
+class Sequencer;
+class SaverSystem;
+
+struct TextStyle {
+  std::string fontFamily = "Arial";
+  int pixelSize = 16;
+  bool bold = false;
+  uint32_t foreground = 0x000000;  // 0x00RRGGBB
+  uint32_t background = 0xFFFFFF;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The program's arguments joined by single blanks. Main reads it.
+  virtual std::string CommandLine() const = 0;
+
+  // The folder of the pictures and tunes. The settings store's GetWinDir.
+  virtual std::filesystem::path DataDirectory() const = 0;
+  // The folder the settings file lives in; empty when the user has no home
+  // to keep settings in (a write then fails and says so). The settings store.
+  virtual std::filesystem::path SettingsDirectory() const = 0;
+
+  // A modal box with an OK button, above every window of the program; the
+  // text is plain and a carriage return starts a new line. Every report the
+  // program makes goes through it.
+  virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
+
+  // Takes the full-screen saver's lock for this display and keeps it until
+  // the process ends; false when another process holds it. Main, for the
+  // full-screen mode only.
+  virtual bool TakeInstanceLock() = 0;
+
+  // Ends the program at once: windows, timers and music go. CleanUp and the
+  // options dialog's unload. Never returns.
+  [[noreturn]] virtual void End() = 0;
+
+  // SIGTERM, SIGINT and SIGHUP run the action on the UI thread, between two
+  // events (by default End). Every mode that shows a window sets one.
+  virtual void OnTerminate(std::function<void()> action) = 0;
+
+  // Reads a BMP file at its own size. LoadPicDC.
+  virtual BitmapLoad LoadBitmap(const std::filesystem::path& file) = 0;
+
+  // One line of text drawn on its background, as large as the text needs
+  // plus the style's padding, one picture pixel per device pixel whatever
+  // the desktop's scale. The saver's message.
+  virtual Surface DrawText(const std::string& text, const TextStyle& style) = 0;
+
+  // The monitors, in device pixels, primary first; one rectangle covering
+  // the whole screen when the system reports none. LoadPics and the windows.
+  virtual std::vector<Rect> Monitors() = 0;
+
+  // The synthesiser that plays the tunes. The full-screen run's music.
+  virtual Sequencer& Music() = 0;
+  // The system's saver services. The full-screen run and the password mode.
+  virtual SaverSystem& System() = 0;
+
+  // The one generator of the run. Main seeds it from the clock; tests seed
+  // it with a number.
+  Random& Randomness() { return random_; }
+
+ private:
+  Random random_;
+};
+
+// How a test backend ends the program: End throws it. It is no
+// std::exception, so no procedure's guard takes it for a failed step.
+struct EndOfProgram {};
+
+// A plain box with the program's name as its title.
+void PlainBox(Platform& platform, const std::string& text);
+
+// The common error box: the procedure's message, a carriage return and the
+// line that names the support address, under the title "ScreenSaver Error".
+void ErrorReport(Platform& platform, const std::string& message);
+
+// The program's name, the title of its plain boxes.
+std::string ProgramTitle();
+
+}  // namespace vx::platform

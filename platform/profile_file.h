@@ -1,0 +1,65 @@
+// Settings files in the INI layout: a "[section]" line, then "key=value"
+// lines, UTF-8 text. The settings store reads its file once at start through
+// ProfileFile and writes one key at a time, from the dialogs, through
+// WriteProfileString. Nothing here depends on the locale: names compare
+// case-blind in ASCII only.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::platform {
+
+// One settings file, read once into memory and parsed into its sections and
+// keys, so that asking for a key costs no file access.
+class ProfileFile {
+ public:
+  // Reads the file. A missing, unreadable or oversized file reads as an
+  // empty one; no content, however broken, makes the read fail.
+  static ProfileFile Read(const std::filesystem::path& file);
+
+  // The key's value in the section, or the default when either is missing.
+  // Section and key compare case-blind in ASCII and the first match in the
+  // file wins; blanks around the value and one pair of matching outer quotes
+  // are stripped, and so is anything after a zero byte. At most maxChars
+  // characters come back, never part of a UTF-8 character: a byte that
+  // starts no valid character counts as one character of its own.
+  std::string Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                  size_t maxChars) const;
+
+ private:
+  // Offsets into text_, which stay valid when the object moves.
+  struct Span {
+    size_t offset = 0, size = 0;
+  };
+  struct Section {
+    Span name;
+    size_t firstEntry = 0, endEntry = 0;  // its keys in entries_
+  };
+  struct Entry {
+    Span key, value;  // the value already cleaned
+  };
+
+  std::string_view View(Span span) const { return {text_.data() + span.offset, span.size}; }
+
+  std::string text_;
+  std::vector<Section> sections_;
+  std::vector<Entry> entries_;
+};
+
+// Sets the key's value in the section, adding the key, the section and the
+// file as needed and keeping every other line as it was. The new file is
+// written beside the old one, flushed to the disk and renamed over it, so a
+// crash or a full disk leaves either the old or the new file, never a broken
+// one. A file that is a symbolic link is written through the link: its final
+// target is replaced (or created, for a dangling link) and the link stays.
+// Writers in several processes take turns. Line breaks in the value become
+// blanks. Returns false when the file could not be written; an empty path
+// is never written.
+bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value);
+
+}  // namespace vx::platform

@@ -1,0 +1,18 @@
+// Reading BMP pictures from disk into surfaces, for the X11 backend's
+// Platform::LoadBitmap.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/surface.h"
+
+namespace vx::platform {
+
+// Reads a BMP file at its own size. The reason is kMissing for a path that is
+// not a regular file or cannot be opened, kNotABitmap for anything the BMP
+// reader refuses (an empty file included), kTruncated for a BMP that ends
+// before its last pixel, and kTooLarge for a side over Surface::kMaxSide or a
+// picture that would take more than 256 MB. Needs no application object.
+BitmapLoad LoadBitmapFile(const std::filesystem::path& file);
+
+}  // namespace vx::platform

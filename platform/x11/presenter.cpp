@@ -1,0 +1,169 @@
+#include "platform/x11/presenter.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vx::platform {
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&free)>;
+
+// A shared segment, attached here and at the X server, freed when the last
+// surface that lives in it goes.
+struct Segment {
+  xcb_connection_t* c = nullptr;
+  uint32_t id = 0;
+  void* memory = nullptr;
+  ~Segment() {
+    if (c != nullptr && !xcb_connection_has_error(c)) {
+      xcb_shm_detach(c, id);
+      xcb_flush(c);
+    }
+    if (memory != nullptr) ::shmdt(memory);
+  }
+};
+
+bool ServerHasShm(xcb_connection_t* c) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+  if (extension == nullptr || !extension->present) return false;
+  Reply<xcb_shm_query_version_reply_t> version(
+      xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr), &free);
+  return version != nullptr;
+}
+
+Rect Clip(const Rect& r, const Rect& bounds) {
+  const int left = std::max(r.x, bounds.x), top = std::max(r.y, bounds.y);
+  const int right = std::min(r.x + r.width, bounds.x + bounds.width);
+  const int bottom = std::min(r.y + r.height, bounds.y + bounds.height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+Presenter::Presenter(xcb_connection_t* connection, xcb_window_t window)
+    : c_(connection), window_(window) {
+  if (c_ == nullptr || xcb_connection_has_error(c_)) return;
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window_), nullptr), &free);
+  if (!geometry) return;
+  depth_ = geometry->depth;
+  // Our pixels are 0x00RRGGBB words: what 24- and 32-bit true colour
+  // windows take on every X server this runs against.
+  usable_ = depth_ == 24 || depth_ == 32;
+  if (!usable_) return;
+  gc_ = xcb_generate_id(c_);
+  const uint32_t values[] = {0, 0};  // black foreground, no exposure events
+  xcb_create_gc(c_, gc_, window_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  shm_ = ServerHasShm(c_);
+}
+
+Presenter::~Presenter() {
+  if (gc_ != 0 && !xcb_connection_has_error(c_)) xcb_free_gc(c_, gc_);
+}
+
+void Presenter::Adopt(Surface& image) {
+  if (!usable_ || !shm_ || image.Empty() || image.Bits() == sharedBits_) return;
+  const size_t bytes = static_cast<size_t>(image.Width()) * image.Height() * 4;
+  const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) return;
+  void* memory = ::shmat(id, nullptr, 0);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    ::shmctl(id, IPC_RMID, nullptr);
+    return;
+  }
+  auto segment = std::make_shared<Segment>();
+  segment->memory = memory;
+  segment->id = xcb_generate_id(c_);
+  std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
+      xcb_request_check(c_, xcb_shm_attach_checked(c_, segment->id, static_cast<uint32_t>(id), 1)),
+      &free);
+  // Marked for removal at once: the kernel frees it when both sides have
+  // let go, however this process ends.
+  ::shmctl(id, IPC_RMID, nullptr);
+  if (error) {
+    // A server that cannot reach our memory (another machine's) shares none.
+    shm_ = false;
+    return;
+  }
+  segment->c = c_;
+  auto* bits = static_cast<uint32_t*>(memory);
+  Surface shared = Surface::Adopt(image.Width(), image.Height(), bits, segment);
+  if (shared.Empty()) return;
+  std::memcpy(bits, image.Bits(), bytes);
+  const bool tracking = image.Tracking();
+  std::vector<Rect> pending = image.TakeDamage();
+  image = std::move(shared);
+  image.TrackDamage(tracking);
+  segment_ = segment->id;
+  sharedBits_ = image.Bits();
+  (void)pending;
+}
+
+void Presenter::Put(const Surface& image, const std::vector<Rect>& rects) {
+  if (!usable_) return;
+  for (const Rect& wanted : rects) {
+    const Rect r = image.Empty() ? Rect{} : Clip(wanted, image.Bounds());
+    if (r.width > 0) {
+      if (shm_ && image.Bits() == sharedBits_) {
+        xcb_shm_put_image(c_, window_, gc_, static_cast<uint16_t>(image.Width()),
+                          static_cast<uint16_t>(image.Height()), static_cast<uint16_t>(r.x),
+                          static_cast<uint16_t>(r.y), static_cast<uint16_t>(r.width),
+                          static_cast<uint16_t>(r.height), static_cast<int16_t>(r.x),
+                          static_cast<int16_t>(r.y), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          segment_, 0);
+      } else {
+        PutThroughConnection(image, r);
+      }
+    }
+    // What lies beyond the picture shows black, as the window's own
+    // background would.
+    if (r.width != wanted.width || r.height != wanted.height) {
+      const Rect bounds = image.Bounds();
+      const Rect right{bounds.width, wanted.y, wanted.x + wanted.width - bounds.width, wanted.height};
+      const Rect below{wanted.x, bounds.height, wanted.width, wanted.y + wanted.height - bounds.height};
+      if (right.width > 0) FillBlack(right);
+      if (below.height > 0) FillBlack(below);
+      if (image.Empty()) FillBlack(wanted);
+    }
+  }
+  xcb_flush(c_);
+}
+
+void Presenter::PutThroughConnection(const Surface& image, const Rect& r) {
+  // A request holds at most the server's maximum length; larger rectangles
+  // go in bands of whole rows.
+  const uint32_t maxBytes = std::max<uint32_t>(xcb_get_maximum_request_length(c_) * 4, 65536) - 64;
+  const int rowBytes = r.width * 4;
+  const int bandRows = std::max(1, static_cast<int>(maxBytes / static_cast<uint32_t>(rowBytes)));
+  std::vector<uint32_t> band;
+  for (int top = r.y; top < r.y + r.height; top += bandRows) {
+    const int rows = std::min(bandRows, r.y + r.height - top);
+    band.resize(static_cast<size_t>(r.width) * rows);
+    for (int row = 0; row < rows; ++row) {
+      std::memcpy(band.data() + static_cast<size_t>(row) * r.width,
+                  image.Bits() + static_cast<size_t>(top + row) * image.Width() + r.x,
+                  static_cast<size_t>(rowBytes));
+    }
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(r.width),
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(r.x),
+                  static_cast<int16_t>(top), 0, depth_, static_cast<uint32_t>(band.size() * 4),
+                  reinterpret_cast<const uint8_t*>(band.data()));
+  }
+}
+
+void Presenter::FillBlack(const Rect& r) {
+  const xcb_rectangle_t rect{static_cast<int16_t>(r.x), static_cast<int16_t>(r.y),
+                             static_cast<uint16_t>(r.width), static_cast<uint16_t>(r.height)};
+  xcb_poly_fill_rectangle(c_, window_, gc_, 1, &rect);
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,53 @@
+// The settings store: one small profile file, read once per start into one
+// Settings value, and written one key at a time by the dialogs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vx {
+
+inline constexpr const char* kSettingsFile = "Orvane.ini";
+inline constexpr const char* kSettingsSection = "Vexlar";
+
+// What GetData reads. Flags are -1 on, 0 off.
+struct Settings {
+  int16_t picchoice = 0;
+  int16_t synchronize = 0;
+  int16_t trailing = 0;
+  int16_t background = 0;
+  int16_t speed = 0;
+  int16_t musicchoice = 0;
+  int16_t message = 0;
+  std::string messagetext;
+  int16_t quantity = 0;
+  int16_t centered = 0;
+
+  // Derived while reading: the background geometry and the tunes.
+  int16_t backWidth = 0;
+  int16_t backHeight = 0;
+  int16_t backLayout = 0;  // 1 tiled, 2 centred, 3 no picture, 0 nothing composed
+  std::array<std::filesystem::path, 5> musicFiles;  // elements 1 to 4
+};
+
+// The data folder; empty (after the error box) when there is none.
+std::filesystem::path GetWinDir(platform::Platform& platform);
+
+// The settings file's path; empty when the user has no settings folder.
+std::filesystem::path SettingsFile(platform::Platform& platform);
+
+// One key's value from the settings file, at most 127 characters.
+std::string ReadIni(platform::Platform& platform, const std::filesystem::path& file,
+                    const std::string& section, const std::string& key);
+// Writes one key; a write that fails shows "Error Saving To INI File.".
+void WriteIni(platform::Platform& platform, const std::filesystem::path& file,
+              const std::string& section, const std::string& key, const std::string& value);
+
+// Reads every setting and derives the background geometry and the tunes.
+void GetData(platform::Platform& platform, Settings& s);
+
+}  // namespace vx
