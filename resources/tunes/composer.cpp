@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@ constexpr int kDrumChannel = 9;  // channel 10, the General MIDI percussion chan
 constexpr int kBassDrum = 36;
 
 constexpr int kVolumeController = 7;
+constexpr int kFullVolume = 127;
 constexpr int kPanController = 10;
 constexpr int kReverbController = 91;
 constexpr int kChorusController = 93;
@@ -144,6 +146,14 @@ class Composer {
     return std::clamp(velocity, kLowestVelocity, kHighestVelocity);
   }
 
+  // General MIDI gives a channel volume v a gain of 40 log10(v / 127)
+  // decibels, so a level correction of d decibels multiplies v by 10^(d/40).
+  int ChannelVolume(int volume, int level_db) const {
+    const long scaled = std::lround(volume * std::pow(10.0, level_db / 40.0));
+    if (scaled > kFullVolume) Fail("a level correction raises a part beyond full volume");
+    return static_cast<int>(scaled);
+  }
+
   midi::Track InstrumentTrack(std::string_view name, int channel, int program, int volume,
                               int pan) const {
     midi::Track track;
@@ -210,8 +220,9 @@ class Composer {
   }
 
   midi::Track Melody() {
-    midi::Track track = InstrumentTrack("Melody", kMelodyChannel, entry_.programs.melody,
-                                        family_.volume.melody, 64);
+    midi::Track track =
+        InstrumentTrack("Melody", kMelodyChannel, entry_.programs.melody,
+                        ChannelVolume(family_.volume.melody, entry_.levels.melody), 64);
     const std::vector<MelodyBar> lines = MelodyLines();
     for (size_t b = 0; b < bars_.size(); ++b) {
       const PlannedBar& bar = bars_[b];
@@ -244,8 +255,9 @@ class Composer {
   }
 
   midi::Track Harmony() {
-    midi::Track track = InstrumentTrack("Harmony", kHarmonyChannel, entry_.programs.harmony,
-                                        family_.volume.harmony, 44);
+    midi::Track track =
+        InstrumentTrack("Harmony", kHarmonyChannel, entry_.programs.harmony,
+                        ChannelVolume(family_.volume.harmony, entry_.levels.harmony), 44);
     std::vector<int> voicing;
     for (size_t b = 0; b < bars_.size(); ++b) {
       const PlannedBar& bar = bars_[b];
@@ -283,8 +295,8 @@ class Composer {
   }
 
   midi::Track Bass() {
-    midi::Track track =
-        InstrumentTrack("Bass", kBassChannel, entry_.programs.bass, family_.volume.bass, 64);
+    midi::Track track = InstrumentTrack("Bass", kBassChannel, entry_.programs.bass,
+                                        ChannelVolume(family_.volume.bass, entry_.levels.bass), 64);
     int root = 0;
     int previous_root = 40;
     for (size_t b = 0; b < bars_.size(); ++b) {

@@ -68,12 +68,26 @@ struct Programs {
   int bass;
 };
 
+// Decibels by which each part's channel volume is raised (negative: lowered)
+// from its music's setting. The instruments of a General MIDI soundfont are
+// far from equally loud: a xylophone's short notes carry a fraction of the
+// sound of a held horn at the same volume and velocity. These corrections,
+// found by playing the tunes through a General MIDI soundfont and measuring,
+// bring each part near the balance its music sets and make all twelve tunes
+// about equally loud, whether the player adds chorus or not.
+struct PartLevels {
+  int melody;
+  int harmony;
+  int bass;
+};
+
 struct TuneEntry {
   std::string_view file_name;
   const Family* family;
   Key key;
   int tempo;  // quarter notes per minute
   Programs programs;
+  PartLevels levels;
   int melody_tonic;  // MIDI note of step 0 of the melody
   int lowest_step;   // the melody's range in scale steps
   int highest_step;

@@ -56,6 +56,7 @@ TEST(Composer, RefusesEntriesItCannotMakeSenseOf) {
       {"outro ending on the dominant", [](TuneEntry& s) { s.outro = "IV V"; }},
       {"outro of one bar", [](TuneEntry& s) { s.outro = "I"; }},
       {"melody beyond the keyboard", [](TuneEntry& s) { s.melody_tonic = 120; }},
+      {"bass raised beyond full volume", [](TuneEntry& s) { s.levels.bass = 12; }},
   };
   for (const auto& [name, spoil] : table) {
     TuneEntry entry = model;
