@@ -3,19 +3,23 @@
 
 vx_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# vx_install_packages LIST...: installs the packages named in the given
+# lists of tools/ (one name a line, # comments) that are not installed yet.
 vx_install_packages() {
-  local wanted missing=()
-  wanted=$(grep -v '^#' "$vx_root/tools/debian-packages.txt" | grep -v '^$')
-  for p in $wanted; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  local list p missing=()
+  for list in "$@"; do
+    for p in $(sed 's/#.*//' "$vx_root/tools/$list"); do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$p")
+    done
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq || return 1
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    >/dev/null || return 1
+  $sudo apt-get update || return 1
+  $sudo env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}" || return 1
 }
 
 # vx_build_tree DIR [cmake options...]: configures and builds into DIR.

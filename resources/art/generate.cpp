@@ -1,6 +1,8 @@
-// Draws every picture the program reads into the directory named on the
-// command line. The output depends on nothing but this code: no randomness
-// without a fixed seed and no text, so every build writes the same bytes.
+// Draws every picture the program reads into the directory named first on
+// the command line, and the desktop icon at each of its sizes into the icon
+// theme folder named second. The output depends on nothing but this code: no
+// randomness without a fixed seed and no text, so every build writes the
+// same bytes.
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -38,11 +40,30 @@ bool DrawSheets(vx::art::Sheets& sheets) {
   return true;
 }
 
+bool Save(const QImage& image, const QString& path) {
+  if (image.save(path)) return true;
+  std::fprintf(stderr, "vexlar_artgen: cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+// The icon theme's layout: <size>x<size>/apps/vexlar.png for every size.
+bool DrawIcons(const QString& themeDir) {
+  for (int size : vx::art::kIconSizes) {
+    const QString dir = QStringLiteral("%1/%2x%2/apps").arg(themeDir).arg(size);
+    if (!QDir().mkpath(dir)) {
+      std::fprintf(stderr, "vexlar_artgen: cannot create %s\n", qPrintable(dir));
+      return false;
+    }
+    if (!Save(vx::art::MakeIcon(size), dir + "/vexlar.png")) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vexlar_artgen OUTPUT_DIRECTORY\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: vexlar_artgen DATA_DIRECTORY ICON_THEME_DIRECTORY\n");
     return 2;
   }
   const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -53,7 +74,10 @@ int main(int argc, char** argv) {
   vx::art::Sheets sheets = vx::art::NewSheets(vx::art::kSheetSize);
   if (!DrawSheets(sheets)) return 1;
 
-  QImage buffer(1920, 1080, QImage::Format_RGB32);
+  // The program makes a smaller buffer picture screen-sized itself, black
+  // beyond the picture, so a small black square serves every screen and
+  // ships no megabytes of zeros.
+  QImage buffer(64, 64, QImage::Format_RGB32);
   buffer.fill(Qt::black);
   std::vector<std::pair<std::string, QImage>> files{
       {"potsprite.bmp", sheets.sprite},
@@ -63,7 +87,7 @@ int main(int argc, char** argv) {
       {"potback0.bmp", vx::art::MakeLeafTile()},
       {"potback1.bmp", vx::art::MakeAlienHead()},
       {"potback2.bmp", vx::art::MakeSkullTile()},
-      {"vexlar.png", vx::art::MakeIcon()},
+      {"vexlar.png", vx::art::MakeIcon(256)},
   };
   for (int type = 1; type <= 8; ++type) {
     files.emplace_back("thumb" + std::to_string(type) + ".png",
@@ -75,10 +99,7 @@ int main(int argc, char** argv) {
     const QString path = dir + "/" + QString::fromStdString(name);
     // BMP files are written without alpha: 24-bit, as the program expects.
     const QImage out = path.endsWith(".bmp") ? image.convertToFormat(QImage::Format_RGB32) : image;
-    if (!out.save(path)) {
-      std::fprintf(stderr, "vexlar_artgen: cannot write %s\n", qPrintable(path));
-      return 1;
-    }
+    if (!Save(out, path)) return 1;
   }
-  return 0;
+  return DrawIcons(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -22,7 +22,12 @@ QImage MakeSkullTile();
 QImage MakeThumbnail(const Sheets& sheets, int type);
 // The 150 x 95 "Select All" thumbnail: all eight images together.
 QImage MakeSelectAllThumbnail(const Sheets& sheets);
-// The 256 x 256 window and desktop icon, on a transparent background.
-QImage MakeIcon();
+// The square window and desktop icon, `size` pixels wide, on a transparent
+// background.
+QImage MakeIcon(int size);
+
+// The sizes of the desktop icon that the desktop's icon theme gets, each
+// drawn for its size.
+inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 }  // namespace vx::art

@@ -89,21 +89,32 @@ QImage MakeSelectAllThumbnail(const Sheets& sheets) {
   return out;
 }
 
-QImage MakeIcon() {
-  QImage out(256, 256, QImage::Format_ARGB32_Premultiplied);
+QImage MakeIcon(int size) {
+  QImage out(size, size, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
   QPainter p(&out);
   p.setRenderHint(QPainter::Antialiasing);
+  // Every size is drawn afresh on the same 256-unit grid, so that a small
+  // icon stays as sharp as the large one instead of being a blurred copy.
+  const double scale = size / 256.0;
+  p.scale(scale, scale);
+  // The gold rim keeps at least one and a half device pixels, or it fades
+  // into the disc at the smallest sizes; its outer edge stays in place.
+  const double rim = std::max(7.0, 1.5 / scale);
   const QPointF centre(128, 128);
   QRadialGradient disc(QPointF(104, 92), 180);
   disc.setColorAt(0, QColor(30, 70, 36));
   disc.setColorAt(1, QColor(4, 16, 8));
-  p.setPen(QPen(QColor(222, 180, 70), 7));
+  p.setPen(QPen(QColor(222, 180, 70), rim));
   p.setBrush(disc);
-  p.drawEllipse(centre, 121, 121);
-  p.setPen(QPen(QColor(90, 60, 10), 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(centre, 116.5, 116.5);
+  p.drawEllipse(centre, 124.5 - rim / 2, 124.5 - rim / 2);
+  // The dark line inside the rim is finer than a pixel below 64 pixels and
+  // would only muddy the rim there.
+  if (size >= 64) {
+    p.setPen(QPen(QColor(90, 60, 10), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 123.5 - rim, 123.5 - rim);
+  }
   // A bright leaf, turned a little so that its fold and shading show.
   LeafStyle style;
   style.front_base = QColor(36, 140, 46);

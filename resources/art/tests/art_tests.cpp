@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -36,7 +37,7 @@ struct FileCase {
 
 constexpr FileCase kFiles[] = {
     {"potsprite.bmp", 2021, 454}, {"potmask.bmp", 2021, 454}, {"potpreview.bmp", 1136, 80},
-    {"buffer.bmp", 1920, 1080},   {"potback0.bmp", 141, 124}, {"potback1.bmp", 216, 319},
+    {"buffer.bmp", 64, 64},       {"potback0.bmp", 141, 124}, {"potback1.bmp", 216, 319},
     {"potback2.bmp", 225, 225},   {"thumb1.png", 150, 95},    {"thumb2.png", 150, 95},
     {"thumb3.png", 150, 95},      {"thumb4.png", 150, 95},    {"thumb5.png", 150, 95},
     {"thumb6.png", 150, 95},      {"thumb7.png", 150, 95},    {"thumb8.png", 150, 95},
@@ -77,6 +78,29 @@ TEST(ArtFiles, BufferIsBlack) {
   ASSERT_FALSE(buffer.isNull());
   for (int y = 0; y < buffer.height(); ++y) {
     for (int x = 0; x < buffer.width(); ++x) ASSERT_EQ(Rgb(buffer, x, y), kBlack) << x << "," << y;
+  }
+}
+
+// The desktop's icon theme gets one icon per size, each a picture of that
+// size: a transparent corner, and a disc with more than one colour in it.
+TEST(ArtFiles, IconsForEveryThemeSize) {
+  const QString themeDir = QStringLiteral(VEXLAR_TEST_ICON_DIR);
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString path = QStringLiteral("%1/%2x%2/apps/vexlar.png").arg(themeDir).arg(size);
+    const QImage icon = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(icon.isNull()) << qPrintable(path) << " is missing or unreadable";
+    EXPECT_EQ(icon.size(), QSize(size, size)) << qPrintable(path);
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << size << ": the corner is not transparent";
+    const int c = size / 2;
+    EXPECT_EQ(qAlpha(icon.pixel(c, c)), 255) << size << ": the middle is not opaque";
+    EXPECT_GT(qAlpha(icon.pixel(c, size / 16)), 200) << size << ": the disc does not fill the icon";
+    std::vector<uint32_t> colours;
+    for (int y = size / 4; y < size * 3 / 4; ++y) {
+      for (int x = size / 4; x < size * 3 / 4; ++x) colours.push_back(Rgb(icon, x, y));
+    }
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 3)
+        << size << ": the middle is a flat fill";
   }
 }
 
