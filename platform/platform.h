@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,7 +54,10 @@ class Platform {
 
   // Ends the program at once: windows, timers and music go. CleanUp and the
   // options dialog's unload. Never returns.
-  [[noreturn]] virtual void End() = 0;
+  [[noreturn]] void End() {
+    EndProgram();
+    std::abort();  // a backend's end that came back would be a fault of its own
+  }
 
   // SIGTERM, SIGINT and SIGHUP run the action on the UI thread, between two
   // events (by default End). Every mode that shows a window sets one.
@@ -79,6 +83,10 @@ class Platform {
   // The one generator of the run. Main seeds it from the clock; tests seed
   // it with a number.
   Random& Randomness() { return random_; }
+
+ protected:
+  // The backend's end of the program; never returns.
+  virtual void EndProgram() = 0;
 
  private:
   Random random_;

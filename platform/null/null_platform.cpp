@@ -15,7 +15,7 @@ bool NullPlatform::TakeInstanceLock() {
   return !anotherSaverRunning;
 }
 
-void NullPlatform::End() {
+void NullPlatform::EndProgram() {
   ++ends;
   throw EndOfProgram();
 }

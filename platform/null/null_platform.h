@@ -28,7 +28,6 @@ class NullPlatform : public Platform {
   std::filesystem::path SettingsDirectory() const override { return settingsDirectory; }
   void ShowMessage(const std::string& text, const std::string& title) override;
   bool TakeInstanceLock() override;
-  [[noreturn]] void End() override;
   void OnTerminate(std::function<void()> action) override { terminateAction = std::move(action); }
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
   // Text as a block of the background colour, 8 pixels a character wide:
@@ -54,6 +53,10 @@ class NullPlatform : public Platform {
   std::function<void()> terminateAction;
   NullSequencer sequencer;
   NullSaverSystem system;
+
+ protected:
+  // Counts the end and throws EndOfProgram.
+  [[noreturn]] void EndProgram() override;
 };
 
 }  // namespace vx::platform

@@ -189,7 +189,7 @@ void X11Platform::OnTerminate(std::function<void()> action) {
   terminateAction = std::move(action);
 }
 
-void X11Platform::End() {
+void X11Platform::EndProgram() {
   if (options_.endHook) {
     options_.endHook();
     throw EndOfProgram();  // an end hook that returns still must not come back here

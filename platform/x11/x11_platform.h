@@ -41,7 +41,6 @@ class X11Platform : public Platform {
   std::filesystem::path SettingsDirectory() const override;
   void ShowMessage(const std::string& text, const std::string& title) override;
   bool TakeInstanceLock() override;
-  [[noreturn]] void End() override;
   void OnTerminate(std::function<void()> action) override;
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
   Surface DrawText(const std::string& text, const TextStyle& style) override;
@@ -72,6 +71,9 @@ class X11Platform : public Platform {
   void RegrabFullScreen();
 
   HostWatch& hostWatch();
+
+ protected:
+  [[noreturn]] void EndProgram() override;
 
  private:
   Options options_;
