@@ -17,30 +17,62 @@ namespace {
 constexpr const char* kStartError = "Error Centering Form.";
 constexpr const char* kCleanUpError = "Error In Cleaning Up.";
 
-// One scene per monitor, each with the size of its monitor.
-void LoadPics(Starter& s) {
+constexpr int kSleepWatchMilliseconds = 2000;
+
+// One scene per monitor, each with the size of its monitor. The pictures
+// are read once a run: a picture that cannot be loaded says so once, and
+// the scenes share the sheets. Scenes of an earlier layout, when given,
+// lend their pictures.
+void LoadPics(Starter& s, const Scene* earlier = nullptr) {
   for (const platform::Rect& monitor : s.platform.Monitors()) {
     auto scene = std::make_unique<Scene>(s.platform, s.settings, monitor.width, monitor.height);
-    scene->LoadPics();
+    const Scene* first = s.scenes.empty() ? earlier : s.scenes.front().get();
+    if (first == nullptr) {
+      scene->LoadPics();
+    } else {
+      scene->LoadPicsLike(*first);
+    }
     s.scenes.push_back(std::move(scene));
   }
 }
 
 // Creates and loads one window per scene; loading runs the window's load
 // step and the scene set-up. The first window keeps the music's watch.
-void LoadScreenSavers(Starter& s) {
-  const std::vector<platform::Rect> monitors = s.platform.Monitors();
-  for (size_t i = 0; i < s.scenes.size() && i < monitors.size(); ++i) {
+void LoadScreenSavers(Starter& s, bool startMusic) {
+  for (size_t i = 0; i < s.scenes.size(); ++i) {
     Music* music = i == 0 ? s.music.get() : nullptr;
-    auto* window = new ScreenSaver(s.platform, s.run, *s.scenes[i], music, [&s] { CleanUp(s); });
-    window->SetCoverArea(monitors[i]);
+    auto* window = new ScreenSaver(s.platform, s.run, *s.scenes[i], music, [&s] { CleanUp(s); },
+                                   startMusic);
+    window->SetMonitor(static_cast<int>(i));
     s.screenSavers.push_back(window);
     window->Load();
     window->SceneSetUp();
   }
-  s.platform.OnTerminate([&s] {
-    if (!s.screenSavers.empty()) s.screenSavers.front()->Unload();
+}
+
+// Monitors came, went or changed mode: every monitor gets a scene and a
+// window for its new size; the music plays on.
+void MonitorsChanged(Starter& s) {
+  std::vector<ScreenSaver*> windows = std::move(s.screenSavers);
+  std::vector<std::unique_ptr<Scene>> scenes = std::move(s.scenes);
+  s.screenSavers.clear();
+  s.scenes.clear();
+  LoadPics(s, scenes.empty() ? nullptr : scenes.front().get());
+  LoadScreenSavers(s, false);
+  for (ScreenSaver* window : s.screenSavers) window->SetTopmost();
+  for (ScreenSaver* window : windows) delete window;
+}
+
+// While the display sleeps nobody sees a frame: the timers pause.
+void WatchSleep(Starter& s) {
+  s.sleepWatch = std::make_unique<platform::Timer>(s.platform, [&s] {
+    const bool awake = !s.platform.DisplayAsleep();
+    for (ScreenSaver* window : s.screenSavers) {
+      if (window->maintimer.Enabled() != awake) window->maintimer.SetEnabled(awake);
+    }
   });
+  s.sleepWatch->SetInterval(kSleepWatchMilliseconds);
+  s.sleepWatch->SetEnabled(true);
 }
 
 }  // namespace
@@ -69,10 +101,15 @@ void StartSaver(Starter& s) {
     for (size_t n = 1; n <= 4; ++n) tunes[n - 1] = s.settings.musicFiles[n];
     s.music = std::make_unique<Music>(p, tunes);
   });
-  Guard(p, kStartError, [&] { LoadScreenSavers(s); });
+  Guard(p, kStartError, [&] { LoadScreenSavers(s, true); });
   Guard(p, kStartError, [&] {
     for (ScreenSaver* window : s.screenSavers) window->SetTopmost();
   });
+  p.OnTerminate([&s] {
+    if (!s.screenSavers.empty()) s.screenSavers.front()->Unload();
+  });
+  p.OnMonitorsChanged([&s] { MonitorsChanged(s); });
+  WatchSleep(s);
 }
 
 std::string CheckOS(Starter& s) {
@@ -118,7 +155,10 @@ void CleanUp(Starter& s) {
     for (auto& scene : s.scenes) release(scene->surfaces);
     release(s.preview.surfaces);
   });
-  Guard(p, kCleanUpError, [&] { s.screenSavers.clear(); });
+  Guard(p, kCleanUpError, [&] {
+    s.sleepWatch.reset();
+    s.screenSavers.clear();
+  });
   Guard(p, kCleanUpError, [&] {
     if (s.music) s.music->MusicStop();
   });

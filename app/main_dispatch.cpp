@@ -40,6 +40,11 @@ void Main(Starter& s) {
   const std::string raw = s.platform.CommandLine();
   s.commandLine = Lower(TrimBlanks(raw));
   s.switchText = s.commandLine.substr(0, 2);
+  // A framework's hack takes no lock and shows no window of its own.
+  if (std::optional<HackRequest> hack = HackMode(raw)) {
+    RunHack(s, *hack);
+    return;
+  }
   s.displayProperties = s.platform.System().DisplayPropertiesOpen();
   // Only the full-screen saver takes the lock, with or without its switch:
   // the options and the preview never keep a saver from starting, and two

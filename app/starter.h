@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms.h"
 #include "platform/platform.h"
 #include "preview/preview_screen.h"
+#include "saver/framed_saver.h"
 #include "saver/music.h"
 #include "saver/scene.h"
 #include "saver/screen_saver.h"
@@ -37,8 +39,13 @@ struct Starter {
   std::vector<std::unique_ptr<Scene>> scenes;
   std::vector<ScreenSaver*> screenSavers;  // the windows live until the program ends
   std::unique_ptr<Music> music;
+  // Pauses the frames while the display sleeps.
+  std::unique_ptr<platform::Timer> sleepWatch;
 
   PreviewRun preview;
+
+  // Hack mode: the scene in a framework's window.
+  std::unique_ptr<FramedSaver> framed;
 
   // The mode procedures Main dispatches to. They start as the real ones;
   // tests put recorders in their place.
@@ -49,6 +56,18 @@ struct Starter {
     std::function<void(Starter&)> startSaver;
   } modes;
 };
+
+// Hack mode, as the Linux saver frameworks ask for it: -root / --root (the
+// window in XSCREENSAVER_WINDOW, else the root window) or -window-id ID /
+// --window-id ID, which wins.
+struct HackRequest {
+  bool named = false;    // -window-id was given
+  std::string windowId;  // its argument, as given
+};
+std::optional<HackRequest> HackMode(const std::string& commandLine);
+// Draws the scene into the window until the framework ends the run; a
+// window that cannot be drawn in ends it at once with status 1.
+void RunHack(Starter& s, const HackRequest& request);
 
 // The start-up procedure: reads the command line, refuses a second
 // full-screen saver, seeds the generator, reads the settings and starts one

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   options.messageSink = [](const std::string& title, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   };
-  options.endHook = [] { throw vx::platform::EndOfProgram(); };
+  options.endHook = [](int) { throw vx::platform::EndOfProgram(); };
   vx::platform::X11Platform platform(std::move(options));
 
   int status = 0;

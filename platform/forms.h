@@ -76,9 +76,9 @@ class Form {
   // The system's id of the window, 0 before the window exists.
   intptr_t NativeId() const;
 
-  // A full-screen window covers this area, in device pixels; by default the
-  // first monitor. Set before the window is loaded.
-  void SetCoverArea(const Rect& area);
+  // A full-screen window covers this monitor, an index into the platform's
+  // Monitors(); by default the first. Set before the window is loaded.
+  void SetMonitor(int index);
 
   // Shows the surface in the client area, one surface pixel per device
   // pixel, with the window's labels on top: what was drawn into it since the
@@ -121,12 +121,14 @@ class Form {
 };
 
 // A periodic timer owned by a form; ticks come through the event loop, one
-// at a time, and stop when the form unloads. Intervals below 10 ms are
+// at a time, and stop when the form unloads. A timer made with the platform
+// alone belongs to no window and ticks while it is enabled. Intervals below 10 ms are
 // raised to 10 ms, as the system timers the program was made for do: a tick
 // every millisecond would spend a core on frames nobody can see.
 class Timer {
  public:
   Timer(Form& owner, std::function<void()> onTick);
+  Timer(Platform& platform, std::function<void()> onTick);
   ~Timer();
   void SetInterval(int milliseconds);
   int Interval() const;
@@ -138,6 +140,33 @@ class Timer {
 };
 
 enum class Alignment { kLeft, kCenter, kRight };
+
+// A window another program made and gave us to draw in, a saver framework's
+// (hack mode): no window of our own, no input taken, nothing grabbed.
+class ForeignView {
+ public:
+  ForeignView(Platform& platform, intptr_t window);
+  ~ForeignView();
+  ForeignView(const ForeignView&) = delete;
+  ForeignView& operator=(const ForeignView&) = delete;
+
+  // The window's size; nothing when it is gone or cannot be drawn in.
+  std::optional<Rect> Size() const;
+  // As Form::Present: the surface's damage goes to the window now, all of it
+  // when the window is exposed.
+  void Present(Surface& image);
+  // The window went away; the window changed size (its new size).
+  void OnDestroyed(std::function<void()> action);
+  void OnResized(std::function<void(int width, int height)> action);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The screen's root window: where a framework's hack draws when it names no
+// window of its own.
+intptr_t RootWindowId(Platform& platform);
 
 // The primary monitor, in the coordinates windows are moved in: the screen a
 // dialog belongs on when several monitors make one screen.

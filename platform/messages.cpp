@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -12,6 +13,18 @@
 namespace vx::platform {
 
 std::string ProgramTitle() { return VEXLAR_PRODUCT_NAME; }
+
+void Platform::ShowMessage(const std::string& text, const std::string& title) {
+  if (!messagesToStderr_) {
+    ShowBox(text, title);
+    return;
+  }
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  std::fprintf(stderr, "vexlar: %s: %s\n", title.c_str(), line.c_str());
+}
 
 void PlainBox(Platform& platform, const std::string& text) {
   platform.ShowMessage(text, ProgramTitle());

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,20 +45,30 @@ class Platform {
 
   // A modal box with an OK button, above every window of the program; the
   // text is plain and a carriage return starts a new line. Every report the
-  // program makes goes through it.
-  virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
+  // program makes goes through it. In hack mode the text goes to stderr.
+  void ShowMessage(const std::string& text, const std::string& title);
 
   // Takes the full-screen saver's lock for this display and keeps it until
   // the process ends; false when another process holds it. Main, for the
   // full-screen mode only.
   virtual bool TakeInstanceLock() = 0;
 
-  // Ends the program at once: windows, timers and music go. CleanUp and the
-  // options dialog's unload. Never returns.
-  [[noreturn]] void End() {
-    EndProgram();
+  // Ends the program at once with the exit status: windows, timers and
+  // music go. CleanUp, the options dialog's unload, a refused hack-mode
+  // window (status 1). Never returns.
+  [[noreturn]] void End(int status = 0) {
+    EndProgram(status);
     std::abort();  // a backend's end that came back would be a fault of its own
   }
+
+  // From now on message boxes are written to stderr, one line each, and the
+  // run goes on as after the box: a framework's hack has nobody to click OK.
+  void SendMessagesToStderr() { messagesToStderr_ = true; }
+  bool MessagesToStderr() const { return messagesToStderr_; }
+
+  // An environment variable, or nothing when it is unset. Hack mode reads
+  // the window a framework names.
+  virtual std::optional<std::string> Environment(const std::string& name) const = 0;
 
   // SIGTERM, SIGINT and SIGHUP run the action on the UI thread, between two
   // events (by default End). Every mode that shows a window sets one.
@@ -71,9 +82,16 @@ class Platform {
   // the desktop's scale. The saver's message.
   virtual Surface DrawText(const std::string& text, const TextStyle& style) = 0;
 
-  // The monitors, in device pixels, primary first; one rectangle covering
-  // the whole screen when the system reports none. LoadPics and the windows.
+  // The monitors of every screen of the display, in device pixels, primary
+  // first; a screen whose outputs are all off counts as one monitor of its
+  // whole size. The full-screen run makes a scene and a window for each.
   virtual std::vector<Rect> Monitors() = 0;
+  // Runs the action when monitors come, go or change mode. The full-screen
+  // run sets its scenes up again.
+  virtual void OnMonitorsChanged(std::function<void()> action) = 0;
+  // True while the display is powered down (its monitors asleep); the
+  // full-screen run draws nothing then.
+  virtual bool DisplayAsleep() = 0;
 
   // The synthesiser that plays the tunes. The full-screen run's music.
   virtual Sequencer& Music() = 0;
@@ -86,10 +104,13 @@ class Platform {
 
  protected:
   // The backend's end of the program; never returns.
-  virtual void EndProgram() = 0;
+  virtual void EndProgram(int status) = 0;
+  // The backend's modal box.
+  virtual void ShowBox(const std::string& text, const std::string& title) = 0;
 
  private:
   Random random_;
+  bool messagesToStderr_ = false;
 };
 
 // How a test backend ends the program: End throws it. It is no

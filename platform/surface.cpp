@@ -141,6 +141,15 @@ Surface Surface::Adopt(int width, int height, uint32_t* bits, std::shared_ptr<vo
   return surface;
 }
 
+Surface Surface::Share() const {
+  Surface view;
+  view.width_ = width_;
+  view.height_ = height_;
+  view.bits_ = bits_;
+  view.storage_ = storage_;
+  return view;
+}
+
 Surface::Surface(Surface&& other) noexcept
     : width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)),

@@ -57,6 +57,10 @@ class Surface {
   // it when the surface goes. Empty when the size is invalid or bits is null.
   static Surface Adopt(int width, int height, uint32_t* bits, std::shared_ptr<void> owner);
 
+  // Another surface over the same pixels, for pictures nobody draws into
+  // once loaded (the sheets every scene of a run reads). Damage is its own.
+  Surface Share() const;
+
   Surface(Surface&&) noexcept;
   Surface& operator=(Surface&&) noexcept;
   Surface(const Surface&) = delete;

@@ -35,6 +35,10 @@ void Scene::LoadPics() {
   vx::LoadPics(platform, settings, SurfaceSet::kFullScreen, screenWidth, screenHeight, surfaces);
 }
 
+void Scene::LoadPicsLike(const Scene& first) {
+  vx::LoadPicsLike(first.surfaces, settings, screenWidth, screenHeight, surfaces);
+}
+
 void Scene::SceneSetUp() {
   // Only a hand-edited settings file holds a speed outside 1 to 140 or no
   // image at all: a speed of 0 would stop the frames for good and one far

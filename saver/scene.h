@@ -22,8 +22,10 @@ class Scene {
         int32_t screenHeight);
 
   // Loads the full-screen surfaces at the scene's size and composes its
-  // background.
+  // background; or takes them from another scene of the run, at this
+  // scene's size (the sheets shared, no box shown twice).
   void LoadPics();
+  void LoadPicsLike(const Scene& first);
 
   // The set-up after the window's load step: image types, speeds and start
   // cels, places, the background into the buffer. From then on the buffer

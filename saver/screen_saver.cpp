@@ -18,14 +18,15 @@ TextStyle MessageStyle() {
 }
 
 ScreenSaver::ScreenSaver(Platform& platform, const RunState& run, Scene& scene, Music* music,
-                         std::function<void()> cleanUp)
+                         std::function<void()> cleanUp, bool startMusic)
     : Form(platform, FormKind::kFullScreen),
       run(run),
       scene(scene),
       music(music),
       maintimer(*this, [this] { maintimer_Timer(); }),
       MusicTimer(*this, [this] { MusicTimer_Timer(); }),
-      cleanUp_(std::move(cleanUp)) {
+      cleanUp_(std::move(cleanUp)),
+      startMusic_(startMusic) {
   maintimer.SetInterval(1);
   MusicTimer.SetInterval(10000);
   MusicTimer.SetEnabled(music != nullptr);
@@ -47,7 +48,7 @@ void ScreenSaver::SceneSetUp() {
   scene.SceneSetUp();
   maintimer.SetInterval(scene.settings.speed);
   Present(scene.surfaces.bufferDC);
-  if (music != nullptr) music->MusicStart();
+  if (music != nullptr && startMusic_) music->MusicStart();
 }
 
 void ScreenSaver::maintimer_Timer() {

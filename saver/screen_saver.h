@@ -13,10 +13,12 @@ namespace vx {
 
 class ScreenSaver : public platform::Form {
  public:
-  // The window draws the scene; the music may be null (no music in this
-  // run). cleanUp runs when the window unloads, and ends the program.
+  // The window draws the scene. The music, when given, is watched from this
+  // window, and started by its set-up unless it plays already (a window made
+  // again for a changed monitor). cleanUp runs when the window unloads, and
+  // ends the program.
   ScreenSaver(platform::Platform& platform, const RunState& run, Scene& scene, Music* music,
-              std::function<void()> cleanUp);
+              std::function<void()> cleanUp, bool startMusic = true);
 
   // The scene set-up after the load step: the frame rate, the scene's own
   // set-up, the first picture, the music.
@@ -43,6 +45,7 @@ class ScreenSaver : public platform::Form {
  private:
   void CloseOnInput();
   std::function<void()> cleanUp_;
+  bool startMusic_;
 
   // The window system's events, handed to the handlers above.
   void OnLoad() override { Form_Load(); }

@@ -115,6 +115,29 @@ Surface LoadPicDC(Platform& platform, const std::filesystem::path& fileName) {
   return surface;
 }
 
+void LoadPicsLike(const SceneSurfaces& first, const Settings& settings, int32_t screenWidth,
+                  int32_t screenHeight, SceneSurfaces& d) {
+  d.maskDC = first.maskDC.Share();
+  d.spriteDC = first.spriteDC.Share();
+  d.backPicDC = first.backPicDC.Share();
+  // The first scene's buffer holds the buffer picture, black beyond it.
+  auto remade = [&](const Surface& from) {
+    if (from.Empty()) return Surface();
+    Surface made = Surface::Blank(screenWidth, screenHeight);
+    BitBlt(made, 0, 0, screenWidth, screenHeight, first.bufferDC, 0, 0, SRCCOPY);
+    return made;
+  };
+  d.bufferDC = remade(first.bufferDC);
+  d.backDC = remade(first.backDC);
+  if (d.backDC.Empty() || d.backPicDC.Empty()) return;
+  Composer composer{settings, screenWidth, screenHeight, d};
+  if (settings.backLayout == 1) {
+    composer.TileBackground();
+  } else if (settings.backLayout == 2) {
+    composer.CentreBackground();
+  }
+}
+
 int32_t FreeDC(Surface& surface) {
   if (surface.Empty()) return 0;
   surface = Surface();

@@ -40,4 +40,12 @@ int32_t FreeDC(Surface& surface);
 void LoadPics(platform::Platform& platform, const Settings& settings, SurfaceSet set,
               int32_t screenWidth, int32_t screenHeight, SceneSurfaces& surfaces);
 
+// The surfaces of another scene of the same run, at its own size, from what
+// LoadPics made for the first: the sheets and the background picture are
+// shared with it (nobody draws into them), the buffer and the background are
+// made anew. No box is shown again: a picture that failed is missing here
+// too.
+void LoadPicsLike(const SceneSurfaces& first, const Settings& settings, int32_t screenWidth,
+                  int32_t screenHeight, SceneSurfaces& surfaces);
+
 }  // namespace vx

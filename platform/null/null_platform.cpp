@@ -6,7 +6,7 @@ namespace vx::platform {
 
 NullPlatform::NullPlatform() { Randomness().Seed(1234); }
 
-void NullPlatform::ShowMessage(const std::string& text, const std::string& title) {
+void NullPlatform::ShowBox(const std::string& text, const std::string& title) {
   boxes.push_back({title, text});
 }
 
@@ -15,8 +15,9 @@ bool NullPlatform::TakeInstanceLock() {
   return !anotherSaverRunning;
 }
 
-void NullPlatform::EndProgram() {
+void NullPlatform::EndProgram(int status) {
   ++ends;
+  exitStatus = status;
   throw EndOfProgram();
 }
 

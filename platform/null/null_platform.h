@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@ class NullPlatform : public Platform {
   std::string CommandLine() const override { return commandLine; }
   std::filesystem::path DataDirectory() const override { return dataDirectory; }
   std::filesystem::path SettingsDirectory() const override { return settingsDirectory; }
-  void ShowMessage(const std::string& text, const std::string& title) override;
   bool TakeInstanceLock() override;
   void OnTerminate(std::function<void()> action) override { terminateAction = std::move(action); }
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
@@ -34,6 +34,15 @@ class NullPlatform : public Platform {
   // there are no fonts here.
   Surface DrawText(const std::string& text, const TextStyle& style) override;
   std::vector<Rect> Monitors() override { return monitors; }
+  void OnMonitorsChanged(std::function<void()> action) override {
+    monitorsChanged = std::move(action);
+  }
+  bool DisplayAsleep() override { return asleep; }
+  std::optional<std::string> Environment(const std::string& name) const override {
+    auto found = environment.find(name);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  }
   Sequencer& Music() override { return sequencer; }
   SaverSystem& System() override { return system; }
 
@@ -50,13 +59,18 @@ class NullPlatform : public Platform {
   bool anotherSaverRunning = false;
   int lockRequests = 0;
   std::vector<Rect> monitors{{0, 0, 800, 600}};
+  std::function<void()> monitorsChanged;
+  bool asleep = false;
+  std::map<std::string, std::string> environment;
+  int exitStatus = -1;
   std::function<void()> terminateAction;
   NullSequencer sequencer;
   NullSaverSystem system;
 
  protected:
   // Counts the end and throws EndOfProgram.
-  [[noreturn]] void EndProgram() override;
+  [[noreturn]] void EndProgram(int status) override;
+  void ShowBox(const std::string& text, const std::string& title) override;
 };
 
 }  // namespace vx::platform

@@ -4,6 +4,8 @@
 // the instance lock and the system's saver services as the test says.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,11 @@ class X11TestPlatform : private TestFolders, public platform::X11Platform {
     return !anotherSaverRunning;
   }
   platform::SaverSystem& System() override { return system; }
+  std::optional<std::string> Environment(const std::string& name) const override {
+    auto found = environment.find(name);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  }
 
   std::vector<std::string> texts() const {
     std::vector<std::string> result;
@@ -43,9 +50,11 @@ class X11TestPlatform : private TestFolders, public platform::X11Platform {
   using TestFolders::folders;
   std::vector<Box> boxes;
   int ends = 0;
+  int exitStatus = -1;
   bool anotherSaverRunning = false;
   int lockRequests = 0;
   platform::NullSaverSystem system;
+  std::map<std::string, std::string> environment;
 
  private:
   Options MakeOptions(const std::string& commandLine) {
@@ -57,8 +66,9 @@ class X11TestPlatform : private TestFolders, public platform::X11Platform {
     options.messageSink = [this](const std::string& title, const std::string& text) {
       boxes.push_back({title, text});
     };
-    options.endHook = [this] {
+    options.endHook = [this](int status) {
       ++ends;
+      exitStatus = status;
       throw platform::EndOfProgram();
     };
     return options;

@@ -1,4 +1,5 @@
 // The window toolkit on Qt: forms, timers and labels.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -14,7 +15,10 @@
 
 #include "platform/forms.h"
 #include "platform/x11/forms_x11.h"
+#include "platform/x11/host_watch.h"
 #include "platform/x11/presenter.h"
+
+#include <xcb/xcb.h>
 
 namespace vx::platform {
 
@@ -169,11 +173,12 @@ class FormWidget : public QWidget {
 struct TimerImpl {
   QTimer timer;
   FormImpl* form = nullptr;
+  bool ownWindow = true;  // false: the timer belongs to no window
   int interval = 0;
   bool enabled = false;
 
   void Apply() {
-    if (enabled && interval > 0 && form->loaded) {
+    if (enabled && interval > 0 && (!ownWindow || form->loaded)) {
       timer.start(std::max(interval, kShortestInterval));
     } else {
       timer.stop();
@@ -218,6 +223,7 @@ void FormImpl::GrabInput(int attemptsLeft) {
   if (!loaded || window == nullptr || !widget->isVisible()) return;
   bool keyboard = window->setKeyboardGrabEnabled(true);
   bool mouse = window->setMouseGrabEnabled(true);
+  keyboardGrabbed = keyboard;
   // Another program (a screen locker) may hold the grab; keep trying for a
   // while, and run without it if it never comes free.
   if ((!keyboard || !mouse) && attemptsLeft > 0) {
@@ -239,6 +245,61 @@ void X11Platform::RegrabFullScreen() {
   for (FormImpl* form : forms) {
     if (form->kind == FormKind::kFullScreen) form->GrabInput(10);
   }
+}
+
+namespace {
+
+// Hears windows of other programs mapped or restacked on the screen, and
+// raises the full-screen windows over them again, as saver frameworks do.
+class StackingWatch : public QAbstractNativeEventFilter {
+ public:
+  explicit StackingWatch(X11Platform& x11) : x11_(x11) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    const uint8_t kind = event->response_type & 0x7f;
+    xcb_window_t window = 0;
+    if (kind == XCB_MAP_NOTIFY) {
+      window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+    } else if (kind == XCB_CONFIGURE_NOTIFY) {
+      window = reinterpret_cast<xcb_configure_notify_event_t*>(event)->window;
+    } else {
+      return false;
+    }
+    if (Ours(window) || x11_.boxUp) return false;
+    for (FormImpl* form : x11_.forms) {
+      if (form->kind != FormKind::kFullScreen || !form->loaded || !form->widget->isVisible()) {
+        continue;
+      }
+      // A screen locker (or anyone else) holding the keyboard keeps its
+      // windows on top: its prompt must stay visible.
+      if (form->keyboardGrabbed) form->widget->raise();
+    }
+    return false;
+  }
+
+ private:
+  bool Ours(xcb_window_t window) const {
+    for (QWindow* top : QGuiApplication::allWindows()) {
+      if (top->handle() != nullptr && static_cast<xcb_window_t>(top->winId()) == window) return true;
+    }
+    return false;
+  }
+  X11Platform& x11_;
+};
+
+}  // namespace
+
+void X11Platform::KeepFullScreenOnTop() {
+  xcb_connection_t* c = ToolkitConnection();
+  if (stackingWatch_ != nullptr || c == nullptr) return;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (; it.rem; xcb_screen_next(&it)) {
+    ListenTo(c, it.data->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+  }
+  stackingWatch_ = new StackingWatch(*this);
+  qApp->installNativeEventFilter(stackingWatch_);
 }
 
 void X11Platform::RunHandler(const std::function<void()>& handler) {
@@ -265,27 +326,19 @@ Form::~Form() {
 
 namespace {
 
-// The area a full-screen window covers, in the toolkit's logical pixels.
-QRect CoverGeometry(const FormImpl& impl) {
-  Rect area;
-  if (impl.coverArea) {
-    area = *impl.coverArea;
-  } else {
-    std::vector<Rect> monitors = impl.x11.Monitors();
-    if (!monitors.empty()) area = monitors.front();
-  }
-  const qreal ratio = impl.widget->devicePixelRatioF();
-  return QRect(qRound(area.x / ratio), qRound(area.y / ratio), qRound(area.width / ratio),
-               qRound(area.height / ratio));
-}
-
 }  // namespace
 
 void Form::Load() {
   if (impl_->loaded) return;
   impl_->loaded = true;
   ++impl_->x11.loadedForms;
-  if (impl_->kind == FormKind::kFullScreen) impl_->widget->setGeometry(CoverGeometry(*impl_));
+  if (impl_->kind == FormKind::kFullScreen) {
+    QRect area;
+    if (QScreen* screen = MonitorScreen(impl_->monitor, &area)) {
+      impl_->widget->setScreen(screen);
+      impl_->widget->setGeometry(area);
+    }
+  }
   for (TimerImpl* timer : impl_->timers) timer->Apply();
   OnLoad();
 }
@@ -301,6 +354,7 @@ void Form::Show() {
     impl_->widget->raise();
     impl_->widget->activateWindow();
     QTimer::singleShot(0, impl_->widget, [impl = impl_.get()] { impl->GrabInput(20); });
+    impl_->x11.KeepFullScreenOnTop();
   }
 }
 
@@ -372,7 +426,7 @@ intptr_t Form::NativeId() const {
              : 0;
 }
 
-void Form::SetCoverArea(const Rect& area) { impl_->coverArea = area; }
+void Form::SetMonitor(int index) { impl_->monitor = index; }
 
 void Form::Present(Surface& image) {
   QWidget* widget = impl_->widget;
@@ -412,6 +466,15 @@ Timer::Timer(Form& owner, std::function<void()> onTick) : impl_(std::make_unique
                    [x11, tick = std::move(onTick)] { x11->RunHandler(tick); });
 }
 
+Timer::Timer(Platform& platform, std::function<void()> onTick)
+    : impl_(std::make_unique<TimerImpl>()) {
+  impl_->ownWindow = false;
+  impl_->timer.setTimerType(Qt::PreciseTimer);
+  X11Platform* x11 = &X11(platform);
+  QObject::connect(&impl_->timer, &QTimer::timeout,
+                   [x11, tick = std::move(onTick)] { x11->RunHandler(tick); });
+}
+
 Timer::~Timer() {
   if (impl_->form) {
     auto& timers = impl_->form->timers;
@@ -421,14 +484,14 @@ Timer::~Timer() {
 
 void Timer::SetInterval(int milliseconds) {
   impl_->interval = std::max(0, milliseconds);
-  if (impl_->form) impl_->Apply();
+  if (impl_->form || !impl_->ownWindow) impl_->Apply();
 }
 
 int Timer::Interval() const { return impl_->interval; }
 
 void Timer::SetEnabled(bool enabled) {
   impl_->enabled = enabled;
-  if (impl_->form) impl_->Apply();
+  if (impl_->form || !impl_->ownWindow) impl_->Apply();
 }
 
 bool Timer::Enabled() const { return impl_->enabled; }
@@ -451,22 +514,93 @@ int ShowCursor(Platform& platform, bool show) {
   return after;
 }
 
+namespace {
+
+// The toolkit's screens in the order Monitors() gives them: the primary
+// first, then the rest as the toolkit lists them (every X screen's outputs).
+std::vector<QScreen*> OrderedScreens() {
+  std::vector<QScreen*> screens;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) screens.push_back(primary);
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) screens.push_back(screen);
+  }
+  return screens;
+}
+
+// The X screen a toolkit screen belongs to: the number after the last '.'
+// of a name like ":0.1", which the toolkit gives an X screen with no active
+// output; 0 for named outputs, whose geometry is their own.
+int XScreenNumber(const QScreen* screen) {
+  const QString name = screen->name();
+  const int dot = name.lastIndexOf('.');
+  bool ok = false;
+  const int number = dot >= 0 ? name.mid(dot + 1).toInt(&ok) : 0;
+  return ok ? number : 0;
+}
+
+// The size of an X screen's root window, in device pixels.
+QSize RootSize(int number) {
+  xcb_connection_t* c = ToolkitConnection();
+  if (c == nullptr) return {};
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
+  return it.rem ? QSize(it.data->width_in_pixels, it.data->height_in_pixels) : QSize();
+}
+
+// A screen's area in logical pixels. With every output off (a closed lid,
+// monitors in power saving) the toolkit reports an empty screen; the saver
+// then covers the whole X screen rather than leave a window nobody sees.
+QRect LogicalArea(QScreen* screen) {
+  const QRect g = screen->geometry();
+  if (!g.isEmpty()) return g;
+  const QSize root = RootSize(XScreenNumber(screen));
+  const qreal ratio = screen->devicePixelRatio();
+  return QRect(0, 0, qRound(root.width() / ratio), qRound(root.height() / ratio));
+}
+
+}  // namespace
+
+QScreen* MonitorScreen(int index, QRect* logical) {
+  const std::vector<QScreen*> screens = OrderedScreens();
+  if (index < 0 || index >= static_cast<int>(screens.size())) return nullptr;
+  QScreen* screen = screens[static_cast<size_t>(index)];
+  if (logical != nullptr) *logical = LogicalArea(screen);
+  return screen;
+}
+
 std::vector<Rect> X11Platform::Monitors() {
   std::vector<Rect> monitors;
-  QScreen* primary = QGuiApplication::primaryScreen();
-  for (QScreen* screen : QGuiApplication::screens()) {
+  for (QScreen* screen : OrderedScreens()) {
     const qreal ratio = screen->devicePixelRatio();
-    const QRect g = screen->geometry();
-    const Rect device{qRound(g.x() * ratio), qRound(g.y() * ratio), qRound(g.width() * ratio),
-                      qRound(g.height() * ratio)};
-    if (screen == primary) {
-      monitors.insert(monitors.begin(), device);
-    } else {
-      monitors.push_back(device);
-    }
+    const QRect g = LogicalArea(screen);
+    monitors.push_back({qRound(g.x() * ratio), qRound(g.y() * ratio), qRound(g.width() * ratio),
+                        qRound(g.height() * ratio)});
   }
-  if (monitors.empty()) monitors.push_back({0, 0, 640, 480});
+  if (monitors.empty() || monitors.front().width <= 0) monitors = {{0, 0, 640, 480}};
   return monitors;
+}
+
+void X11Platform::OnMonitorsChanged(std::function<void()> action) {
+  if (qApp == nullptr) return;
+  auto* changes = new QObject(qApp);
+  auto* settle = new QTimer(changes);
+  settle->setSingleShot(true);
+  // A change of layout arrives as several events; the run sets its scenes up
+  // once, when they have settled.
+  settle->setInterval(300);
+  QObject::connect(settle, &QTimer::timeout, changes, [this, action] { RunHandler(action); });
+  auto watch = [settle](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, settle, [settle] { settle->start(); });
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, changes, [settle, watch](QScreen* screen) {
+    watch(screen);
+    settle->start();
+  });
+  QObject::connect(qApp, &QGuiApplication::screenRemoved, changes, [settle] { settle->start(); });
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, changes,
+                   [settle] { settle->start(); });
 }
 
 }  // namespace vx::platform

@@ -9,7 +9,9 @@
 #include "platform/forms.h"
 #include "platform/x11/x11_platform.h"
 
+class QRect;
 class QRegion;
+class QScreen;
 class QWidget;
 
 namespace vx::platform {
@@ -38,12 +40,17 @@ struct FormImpl {
   Presenter* EnsurePresenter();
   // The rectangles, in the toolkit's logical pixels, to device pixels.
   std::vector<Rect> DevicePixels(const QRegion& region) const;
-  std::optional<Rect> coverArea;  // device pixels
+  int monitor = 0;  // full-screen windows: an index into Monitors()
   std::vector<TimerImpl*> timers;
   intptr_t host = 0;
   bool closeBox = true;
+  bool keyboardGrabbed = false;
   bool keysFirst = false;
   std::vector<std::function<void()>> onceShown;
 };
+
+// The toolkit's screen behind Monitors()[index], and that monitor's area in
+// the toolkit's logical pixels; null when there is no such monitor.
+QScreen* MonitorScreen(int index, QRect* logical);
 
 }  // namespace vx::platform

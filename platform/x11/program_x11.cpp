@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/dpms.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -34,6 +35,7 @@
 #include "platform/sequencer.h"
 #include "platform/x11/bitmap_file.h"
 #include "platform/x11/forms_x11.h"
+#include "platform/x11/host_watch.h"
 #include "platform/x11/instance_lock.h"
 #include "platform/x11/presenter.h"
 #include "platform/x11/sequencer_fluidsynth.h"
@@ -95,52 +97,6 @@ struct XConnection {
 
 }  // namespace
 
-// Hears the DestroyNotify and ConfigureNotify of foreign windows on the
-// toolkit's connection.
-class HostWatch : public QAbstractNativeEventFilter {
- public:
-  struct Host {
-    intptr_t window = 0;
-    std::function<void()> destroyed;
-    std::function<void(int, int)> resized;
-    int width = -1, height = -1;
-  };
-
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    const uint8_t kind = event->response_type & 0x7f;
-    if (kind == XCB_DESTROY_NOTIFY) {
-      auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-      for (Host& host : hosts) {
-        if (host.window == static_cast<intptr_t>(destroyed->window) && host.destroyed) {
-          QTimer::singleShot(0, [run = host.destroyed] { run(); });
-        }
-      }
-    } else if (kind == XCB_CONFIGURE_NOTIFY) {
-      auto* configured = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-      for (Host& host : hosts) {
-        if (host.window != static_cast<intptr_t>(configured->window) || !host.resized) continue;
-        if (configured->width == host.width && configured->height == host.height) continue;
-        host.width = configured->width;
-        host.height = configured->height;
-        QTimer::singleShot(0, [run = host.resized, w = host.width, h = host.height] { run(w, h); });
-      }
-    }
-    return false;
-  }
-
-  Host& Of(intptr_t window) {
-    for (Host& host : hosts) {
-      if (host.window == window) return host;
-    }
-    hosts.push_back({window, {}, {}, -1, -1});
-    return hosts.back();
-  }
-
-  std::vector<Host> hosts;
-};
-
 // --- The platform ---------------------------------------------------------------
 
 xcb_connection_t* ToolkitConnection() {
@@ -151,8 +107,10 @@ xcb_connection_t* ToolkitConnection() {
 X11Platform::X11Platform(Options options) : options_(std::move(options)) {}
 
 X11Platform::~X11Platform() {
-  if (hostWatch_ != nullptr && qApp != nullptr) qApp->removeNativeEventFilter(hostWatch_);
-  delete hostWatch_;
+  for (QAbstractNativeEventFilter* filter : {static_cast<QAbstractNativeEventFilter*>(hostWatch_), stackingWatch_}) {
+    if (filter != nullptr && qApp != nullptr) qApp->removeNativeEventFilter(filter);
+    delete filter;
+  }
 }
 
 X11Platform& X11(Platform& platform) {
@@ -189,16 +147,16 @@ void X11Platform::OnTerminate(std::function<void()> action) {
   terminateAction = std::move(action);
 }
 
-void X11Platform::EndProgram() {
+void X11Platform::EndProgram(int status) {
   if (options_.endHook) {
-    options_.endHook();
+    options_.endHook(status);
     throw EndOfProgram();  // an end hook that returns still must not come back here
   }
   // Silence at once, and wait for nothing: the exit takes the synthesiser's
   // threads along and the sound server drops what they had queued.
   if (auto* fluid = dynamic_cast<FluidSequencer*>(sequencer_.get())) fluid->ShutdownForExit();
   std::fflush(nullptr);
-  ::_exit(0);
+  ::_exit(status);
 }
 
 BitmapLoad X11Platform::LoadBitmap(const std::filesystem::path& file) {
@@ -231,6 +189,22 @@ Surface X11Platform::DrawText(const std::string& text, const TextStyle& style) {
                 static_cast<size_t>(width) * 4);
   }
   return Surface::FromPixels(width, height, std::move(pixels));
+}
+
+bool X11Platform::DisplayAsleep() {
+  xcb_connection_t* c = ToolkitConnection();
+  if (c == nullptr) return false;
+  const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(c, &xcb_dpms_id);
+  if (dpms == nullptr || !dpms->present) return false;
+  std::unique_ptr<xcb_dpms_info_reply_t, decltype(&free)> info(
+      xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr), &free);
+  return info != nullptr && info->state != 0 && info->power_level != XCB_DPMS_DPMS_MODE_ON;
+}
+
+std::optional<std::string> X11Platform::Environment(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 Sequencer& X11Platform::Music() {
@@ -311,12 +285,12 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   WatchSignals(app, platform);
   main(platform);
   // The program lives while one of its windows is loaded.
-  if (platform.loadedForms == 0) platform.End();
+  if (platform.loadedForms == 0 && platform.foreignViews == 0) platform.End();
   app.exec();
   platform.End();
 }
 
-void X11Platform::ShowMessage(const std::string& text, const std::string& title) {
+void X11Platform::ShowBox(const std::string& text, const std::string& title) {
   if (options_.messageSink) {
     options_.messageSink(title, text);
     return;
@@ -346,7 +320,9 @@ void X11Platform::ShowMessage(const std::string& text, const std::string& title)
       box.grabKeyboard();
     });
   }
+  boxUp = true;
   box.exec();
+  boxUp = false;
   if (!fullScreen.empty()) {
     QGuiApplication::restoreOverrideCursor();
     RegrabFullScreen();
@@ -354,6 +330,13 @@ void X11Platform::ShowMessage(const std::string& text, const std::string& title)
 }
 
 // --- Foreign windows -------------------------------------------------------------
+
+void ListenTo(xcb_connection_t* c, xcb_window_t window, uint32_t events) {
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &free);
+  const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | events;
+  xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+}
 
 namespace {
 
@@ -399,10 +382,7 @@ void Form::EmbedInto(intptr_t hostWindow, int width, int height) {
   // Hearing about the host's end is asked for first: once that request has
   // gone through, no way the host can go unnoticed remains.
   if (c != nullptr) {
-    // Added to what the host's owner asked for: the change replaces the
-    // mask this connection had selected, not theirs.
-    uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, host, XCB_CW_EVENT_MASK, &mask);
+    ListenTo(c, host, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   }
   // The window is given its size before it exists, so it is never made at
   // another one, and it is moved into the host before it is ever shown.

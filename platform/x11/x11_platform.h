@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 
+class QAbstractNativeEventFilter;
 class QWidget;
 
 namespace vx::platform {
@@ -28,7 +29,7 @@ class X11Platform : public Platform {
     // Tests: boxes go here instead of onto the screen.
     std::function<void(const std::string& title, const std::string& text)> messageSink;
     // Tests: runs instead of ending the process, and must throw.
-    std::function<void()> endHook;
+    std::function<void(int status)> endHook;
   };
 
   // The toolkit (a QApplication) must exist already.
@@ -39,18 +40,23 @@ class X11Platform : public Platform {
   void SetCommandLine(std::string commandLine) { options_.commandLine = std::move(commandLine); }
   std::filesystem::path DataDirectory() const override;
   std::filesystem::path SettingsDirectory() const override;
-  void ShowMessage(const std::string& text, const std::string& title) override;
   bool TakeInstanceLock() override;
   void OnTerminate(std::function<void()> action) override;
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
   Surface DrawText(const std::string& text, const TextStyle& style) override;
   std::vector<Rect> Monitors() override;
+  void OnMonitorsChanged(std::function<void()> action) override;
+  bool DisplayAsleep() override;
+  std::optional<std::string> Environment(const std::string& name) const override;
   Sequencer& Music() override;
   SaverSystem& System() override;
 
   // Shared by the files of this backend.
   std::vector<FormImpl*> forms;
   int loadedForms = 0;
+  // Foreign windows being drawn in: they keep the program alive as loaded
+  // windows of its own do.
+  int foreignViews = 0;
   int cursorCount = 0;
   std::function<void()> terminateAction;
 
@@ -72,8 +78,16 @@ class X11Platform : public Platform {
 
   HostWatch& hostWatch();
 
+  // Keeps the full-screen windows above windows other programs map later,
+  // except above our own message boxes or while another program holds the
+  // keyboard (a screen locker's prompt stays visible). Started by the first
+  // full-screen window shown.
+  void KeepFullScreenOnTop();
+  bool boxUp = false;
+
  protected:
-  [[noreturn]] void EndProgram() override;
+  [[noreturn]] void EndProgram(int status) override;
+  void ShowBox(const std::string& text, const std::string& title) override;
 
  private:
   Options options_;
@@ -84,6 +98,7 @@ class X11Platform : public Platform {
   std::unique_ptr<Sequencer> sequencer_;
   std::unique_ptr<SaverSystem> system_;
   HostWatch* hostWatch_ = nullptr;
+  QAbstractNativeEventFilter* stackingWatch_ = nullptr;
 };
 
 // The backend behind a Platform that windows are made with; throws

@@ -1,0 +1,95 @@
+// Hack mode: the way the Linux saver frameworks run a display program. The
+// window comes from the command line (-window-id ID) or the environment
+// (-root: XSCREENSAVER_WINDOW, else the root window); the program draws
+// into it and does nothing else a full-screen run does.
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "app/starter.h"
+#include "platform/forms.h"
+
+namespace vx {
+
+namespace {
+
+// A window id as the frameworks write it: decimal, or 0x and hexadecimal.
+std::optional<intptr_t> ParseWindowId(const std::string& text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+  }
+  if (value == 0 || value > UINT32_MAX) return std::nullopt;
+  return static_cast<intptr_t>(value);
+}
+
+[[noreturn]] void Refuse(Starter& s, const std::string& why) {
+  std::fprintf(stderr, "vexlar: %s\n", why.c_str());
+  s.platform.End(1);
+}
+
+}  // namespace
+
+std::optional<HackRequest> HackMode(const std::string& commandLine) {
+  std::istringstream words(commandLine);
+  std::vector<std::string> arguments;
+  for (std::string word; words >> word;) arguments.push_back(word);
+  HackRequest request;
+  bool hack = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (a == "-root" || a == "--root") {
+      hack = true;
+    } else if (a == "-window-id" || a == "--window-id") {
+      hack = true;
+      // The window named here wins over -root and the environment, as the
+      // frameworks' settings preview expects.
+      request.windowId = i + 1 < arguments.size() ? arguments[++i] : std::string();
+      request.named = true;
+    }
+  }
+  if (!hack) return std::nullopt;
+  return request;
+}
+
+void RunHack(Starter& s, const HackRequest& request) {
+  platform::Platform& p = s.platform;
+  s.run.runMode = 5;
+  // Nobody is there to click a box away: the texts go to stderr and the
+  // run goes on as after the box.
+  p.SendMessagesToStderr();
+  intptr_t window = 0;
+  if (request.named) {
+    std::optional<intptr_t> id = ParseWindowId(request.windowId);
+    if (!id) Refuse(s, "-window-id needs a window id (decimal or 0x hex), not '" + request.windowId + "'");
+    window = *id;
+  } else if (std::optional<std::string> named = p.Environment("XSCREENSAVER_WINDOW")) {
+    std::optional<intptr_t> id = ParseWindowId(*named);
+    if (!id) Refuse(s, "XSCREENSAVER_WINDOW is no window id: '" + *named + "'");
+    window = *id;
+  } else {
+    window = platform::RootWindowId(p);
+  }
+  p.Randomness().Randomize();
+  GetData(p, s.settings);
+  s.framed = std::make_unique<FramedSaver>(p, s.settings, window);
+  if (!s.framed->Start()) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+    Refuse(s, std::string("no window ") + id + " to draw in");
+  }
+  // The framework ends a hack with a signal, or by taking its window away.
+  p.OnTerminate([&p] { p.End(); });
+  s.framed->OnWindowGone([&p] { p.End(); });
+}
+
+}  // namespace vx
