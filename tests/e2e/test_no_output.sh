@@ -5,9 +5,8 @@
 source "$(dirname "$0")/lib.sh" "$1"
 DATA=$(dirname "$VEXLAR")/data
 start_xvfb 1024x768
-# A monitor of our own takes the output's place, and deleting it leaves none.
-xrandr --setmonitor gone 1024/270x768/203+0+0 screen >/dev/null 2>&1
-xrandr --delmonitor gone >/dev/null 2>&1
+# The output switched off, the screen keeping its size.
+xrandr --fb 1024x768 --output screen --off >/dev/null 2>&1
 check "the X server reports no monitor" bash -c "xrandr --listmonitors | grep -q 'Monitors: 0'"
 
 tile=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
