@@ -38,7 +38,7 @@
 #include "platform/x11/host_watch.h"
 #include "platform/x11/instance_lock.h"
 #include "platform/x11/presenter.h"
-#include "platform/x11/sequencer_fluidsynth.h"
+#include "platform/x11/music_module.h"
 #include "platform/x11/x11_platform.h"
 
 namespace vx::platform {
@@ -154,7 +154,7 @@ void X11Platform::EndProgram(int status) {
   }
   // Silence at once, and wait for nothing: the exit takes the synthesiser's
   // threads along and the sound server drops what they had queued.
-  if (auto* fluid = dynamic_cast<FluidSequencer*>(sequencer_.get())) fluid->ShutdownForExit();
+  if (sequencer_) sequencer_->SilenceForExit();
   std::fflush(nullptr);
   ::_exit(status);
 }
@@ -208,8 +208,8 @@ std::optional<std::string> X11Platform::Environment(const std::string& name) con
 }
 
 Sequencer& X11Platform::Music() {
-  if (!sequencer_) sequencer_ = std::make_unique<FluidSequencer>(FluidSequencer::Options{});
-  return *sequencer_;
+  if (!sequencer_) sequencer_ = std::make_unique<LoadedSequencer>();
+  return sequencer_->sequencer();
 }
 
 namespace {

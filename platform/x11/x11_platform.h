@@ -17,6 +17,7 @@ class QWidget;
 namespace vx::platform {
 
 struct FormImpl;
+class LoadedSequencer;
 class HostWatch;
 
 class X11Platform : public Platform {
@@ -95,7 +96,7 @@ class X11Platform : public Platform {
   int lockFd_ = -1;
   bool lockAsked_ = false;
   bool lockTaken_ = false;
-  std::unique_ptr<Sequencer> sequencer_;
+  std::unique_ptr<LoadedSequencer> sequencer_;
   std::unique_ptr<SaverSystem> system_;
   HostWatch* hostWatch_ = nullptr;
   QAbstractNativeEventFilter* stackingWatch_ = nullptr;
