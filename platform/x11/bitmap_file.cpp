@@ -5,6 +5,7 @@
 #include "platform/x11/bitmap_file.h"
 
 #include <QByteArray>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -25,16 +26,16 @@ constexpr int kAllocationLimitMb = 256;
 
 // Qt's BMP reader stops quietly when the file ends early and hands back the
 // picture with the missing rows left black. Watching for a read that comes
-// back short tells a truncated file from a whole one; the file is opened
-// unbuffered so that every read the decoder asks for arrives here as it is.
-class WatchedFile : public QFile {
+// back short tells a truncated file from a whole one. The file is read in
+// one go and decoded from memory: every read the decoder asks for arrives
+// here as it is, without a system call for each.
+class WatchedFile : public QBuffer {
  public:
-  using QFile::QFile;
   bool RanShort() const { return ran_short_; }
 
  protected:
   qint64 readData(char* data, qint64 max_size) override {
-    const qint64 got = QFile::readData(data, max_size);
+    const qint64 got = QBuffer::readData(data, max_size);
     if (got < max_size) ran_short_ = true;
     return got;
   }
@@ -120,10 +121,17 @@ PixelBuffer CopyOf(const QImage& image) {
 // copy and its page faults at start-up.
 BitmapLoad Read(const std::filesystem::path& file) {
   if (!RegularFile(file)) return Refused(BitmapError::kMissing);
-  WatchedFile in(QFile::decodeName(QByteArray(file.c_str())));
-  if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-    return Refused(BitmapError::kMissing);
+  QFile source(QFile::decodeName(QByteArray(file.c_str())));
+  if (!source.open(QIODevice::ReadOnly)) return Refused(BitmapError::kMissing);
+  // No picture we accept comes from a file larger than the pixels allowed.
+  if (source.size() > (qint64{kAllocationLimitMb} << 20) + 4096) {
+    return Refused(BitmapError::kTooLarge);
   }
+  QByteArray bytes = source.readAll();
+  source.close();
+  WatchedFile in;
+  in.setData(bytes);
+  if (!in.open(QIODevice::ReadOnly)) return Refused(BitmapError::kMissing);
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QImageReader reader(&in, "bmp");
   reader.setAutoDetectImageFormat(false);
