@@ -255,29 +255,34 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   const char* display = std::getenv("DISPLAY");
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
   const bool needsX = qpa == nullptr || std::strncmp(qpa, "xcb", 3) == 0 || qpa[0] == 0;
+  // The look is kept open until the toolkit has its own connection: an X
+  // server that resets when its last client leaves cannot do so in between.
+  xcb_connection_t* probe = nullptr;
   if (needsX) {
     int screen = 0;
-    xcb_connection_t* probe = xcb_connect(display, &screen);
+    probe = xcb_connect(display, &screen);
     const bool ok = xcb_connection_has_error(probe) == 0;
     const xcb_setup_t* setup = ok ? xcb_get_setup(probe) : nullptr;
     xcb_screen_iterator_t it{};
     if (setup != nullptr) it = xcb_setup_roots_iterator(setup);
     for (int i = 0; setup != nullptr && i < screen && it.rem; ++i) xcb_screen_next(&it);
     const int depth = setup != nullptr && it.rem ? it.data->root_depth : 0;
-    xcb_disconnect(probe);
     if (!ok) {
+      xcb_disconnect(probe);
       std::fprintf(stderr, "vexlar: cannot open display %s\n", display ? display : "(DISPLAY is not set)");
       return 1;
     }
     // The pictures are true colour; on a display of fewer colours nothing
     // would show, and the toolkit would fill the session log with warnings.
     if (depth < 24) {
+      xcb_disconnect(probe);
       std::fprintf(stderr, "vexlar: display %s has %d-bit colour; 24-bit colour is needed\n",
                    display ? display : "", depth);
       return 1;
     }
   }
   QApplication app(argc, argv);
+  if (probe != nullptr) xcb_disconnect(probe);
   app.setQuitOnLastWindowClosed(false);
   X11Platform::Options options;
   for (int i = 1; i < argc; ++i) options.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
