@@ -212,7 +212,7 @@ TEST(LockFileName, IsOnePlainNamePerDisplay) {
       {"host:1.0", "vexlar-host_1.0.lock"},
       {"my-host_2.example:10.1", "vexlar-my-host_2.example_10.1.lock"},
       {"../../etc/passwd", "vexlar-.._.._etc_passwd.lock"},
-      {"/tmp/.X11-unix/X0", "vexlar-_tmp_.X11-unix_X0.lock"},
+      {"unix/../x:0", "vexlar-unix_.._x_0.lock"},
       {"a b\n\t*?", "vexlar-a_b____.lock"},
       {"\xc3\xa9t\xc3\xa9:0", "vexlar-__t___0.lock"},
       {"", "vexlar-.lock"},
