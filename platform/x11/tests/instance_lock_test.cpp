@@ -65,12 +65,32 @@ fs::path MakeFolder(const fs::path& path, mode_t mode) {
 
 // --- Where the lock lives ---------------------------------------------------
 
+// What $XDG_RUNTIME_DIR holds; nothing when it is unset.
+using RuntimeEnv = std::optional<std::string>;
+
+// The sandbox's shared temporary folder, and this user's fallback in it.
+fs::path Tmp(const fs::path& sandbox) { return sandbox / "tmp"; }
+fs::path Own(const fs::path& sandbox) {
+  return Tmp(sandbox) / ("vexlar-" + std::to_string(::getuid()));
+}
+
+RuntimeEnv Folder(const fs::path& path, mode_t mode) { return MakeFolder(path, mode).string(); }
+RuntimeEnv File(const fs::path& path) {
+  std::ofstream(path) << "x";
+  ::chmod(path.c_str(), 0600);
+  return path.string();
+}
+RuntimeEnv Link(const RuntimeEnv& target, const fs::path& link) {
+  fs::create_directory_symlink(*target, link);
+  return link.string();
+}
+
 enum class Chosen { kRuntimeDir, kFallback, kNone };
 
 struct PlaceCase {
   const char* name;
-  // Prepares the sandbox and returns $XDG_RUNTIME_DIR (nothing: unset).
-  std::function<std::optional<std::string>(const fs::path& sandbox)> setUp;
+  // Prepares the sandbox and returns what $XDG_RUNTIME_DIR holds.
+  std::function<RuntimeEnv(const fs::path& sandbox)> setUp;
   Chosen expected;
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
@@ -80,25 +100,24 @@ class LockPlace : public ::testing::TestWithParam<PlaceCase> {};
 TEST_P(LockPlace, IsAFolderNoOtherUserCanWrite) {
   const testing::TempFolders temp;
   const fs::path sandbox = temp.dir();
-  const fs::path tmp = MakeFolder(sandbox / "tmp", 01777);
-  const std::optional<std::string> runtime = GetParam().setUp(sandbox);
-  const fs::path fallback = tmp / ("vexlar-" + std::to_string(::getuid()));
+  MakeFolder(Tmp(sandbox), 01777);
+  const RuntimeEnv runtime = GetParam().setUp(sandbox);
 
   // From inside the sandbox, a relative name would find the folder it names.
   const fs::path cwd = fs::current_path();
   fs::current_path(sandbox);
-  const fs::path got = PrivateRuntimeDirectory(runtime ? runtime->c_str() : nullptr, tmp);
+  const fs::path got = PrivateRuntimeDirectory(runtime ? runtime->c_str() : nullptr, Tmp(sandbox));
   fs::current_path(cwd);
 
   switch (GetParam().expected) {
     case Chosen::kRuntimeDir:
       EXPECT_EQ(got, fs::path(*runtime));
-      EXPECT_FALSE(fs::exists(fallback)) << "nothing is made when the runtime folder will do";
+      EXPECT_FALSE(fs::exists(Own(sandbox))) << "nothing is made when the runtime folder will do";
       break;
     case Chosen::kFallback:
-      EXPECT_EQ(got, fallback);
-      EXPECT_TRUE(S_ISDIR(Mode(fallback)));
-      EXPECT_EQ(Mode(fallback) & 07777, 0700u);
+      EXPECT_EQ(got, Own(sandbox));
+      EXPECT_TRUE(S_ISDIR(Mode(Own(sandbox))));
+      EXPECT_EQ(Mode(Own(sandbox)) & 07777, 0700u);
       break;
     case Chosen::kNone:
       EXPECT_EQ(got, fs::path());
@@ -106,80 +125,57 @@ TEST_P(LockPlace, IsAFolderNoOtherUserCanWrite) {
   }
 }
 
-std::optional<std::string> Folder(const fs::path& path, mode_t mode) {
-  return MakeFolder(path, mode).string();
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockPlace,
     ::testing::Values(
-        PlaceCase{"PrivateRuntimeDir",
-                  [](const fs::path& s) { return Folder(s / "run", 0700); }, Chosen::kRuntimeDir},
-        PlaceCase{"RuntimeDirGroupWritable",
-                  [](const fs::path& s) { return Folder(s / "run", 0770); }, Chosen::kFallback},
-        PlaceCase{"RuntimeDirWorldWritable",
-                  [](const fs::path& s) { return Folder(s / "run", 01777); }, Chosen::kFallback},
-        PlaceCase{"RuntimeDirIsAFile",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    std::ofstream(s / "run") << "x";
-                    ::chmod((s / "run").c_str(), 0600);
-                    return (s / "run").string();
-                  },
+        PlaceCase{"PrivateRuntimeDir", [](auto& s) { return Folder(s / "run", 0700); },
+                  Chosen::kRuntimeDir},
+        PlaceCase{"RuntimeDirGroupWritable", [](auto& s) { return Folder(s / "run", 0770); },
                   Chosen::kFallback},
+        PlaceCase{"RuntimeDirWorldWritable", [](auto& s) { return Folder(s / "run", 01777); },
+                  Chosen::kFallback},
+        PlaceCase{"RuntimeDirIsAFile", [](auto& s) { return File(s / "run"); }, Chosen::kFallback},
         PlaceCase{"RuntimeDirIsASymlinkToAPrivateFolder",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    MakeFolder(s / "real", 0700);
-                    fs::create_directory_symlink(s / "real", s / "run");
-                    return (s / "run").string();
-                  },
+                  [](auto& s) { return Link(Folder(s / "real", 0700), s / "run"); },
                   Chosen::kFallback},
         PlaceCase{"RuntimeDirRelative",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    MakeFolder(s / "run", 0700);
-                    return "run";
+                  [](auto& s) {
+                    Folder(s / "run", 0700);
+                    return RuntimeEnv("run");
                   },
                   Chosen::kFallback},
-        PlaceCase{"RuntimeDirMissing",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    return (s / "none").string();
-                  },
+        PlaceCase{"RuntimeDirMissing", [](auto& s) { return RuntimeEnv(s / "none"); },
                   Chosen::kFallback},
-        PlaceCase{"RuntimeDirEmpty",
-                  [](const fs::path&) -> std::optional<std::string> { return ""; },
-                  Chosen::kFallback},
-        PlaceCase{"RuntimeDirUnset",
-                  [](const fs::path&) -> std::optional<std::string> { return std::nullopt; },
-                  Chosen::kFallback},
+        PlaceCase{"RuntimeDirEmpty", [](auto&) { return RuntimeEnv(""); }, Chosen::kFallback},
+        PlaceCase{"RuntimeDirUnset", [](auto&) { return RuntimeEnv(); }, Chosen::kFallback},
         PlaceCase{"FallbackAlreadyThereAndPrivate",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    MakeFolder(s / "tmp" / ("vexlar-" + std::to_string(::getuid())), 0700);
-                    return std::nullopt;
+                  [](auto& s) {
+                    Folder(Own(s), 0700);
+                    return RuntimeEnv();
                   },
                   Chosen::kFallback},
         PlaceCase{"FallbackThereButOpenToOthers",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    MakeFolder(s / "tmp" / ("vexlar-" + std::to_string(::getuid())), 0777);
-                    return std::nullopt;
+                  [](auto& s) {
+                    Folder(Own(s), 0777);
+                    return RuntimeEnv();
                   },
                   Chosen::kNone},
         PlaceCase{"FallbackThereButGroupReadable",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    MakeFolder(s / "tmp" / ("vexlar-" + std::to_string(::getuid())), 0750);
-                    return std::nullopt;
+                  [](auto& s) {
+                    Folder(Own(s), 0750);
+                    return RuntimeEnv();
                   },
                   Chosen::kNone},
         PlaceCase{"FallbackIsASymlinkToAPrivateFolder",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    MakeFolder(s / "elsewhere", 0700);
-                    fs::create_directory_symlink(
-                        s / "elsewhere", s / "tmp" / ("vexlar-" + std::to_string(::getuid())));
-                    return std::nullopt;
+                  [](auto& s) {
+                    Link(Folder(s / "elsewhere", 0700), Own(s));
+                    return RuntimeEnv();
                   },
                   Chosen::kNone},
         PlaceCase{"FallbackIsAFile",
-                  [](const fs::path& s) -> std::optional<std::string> {
-                    std::ofstream(s / "tmp" / ("vexlar-" + std::to_string(::getuid()))) << "x";
-                    return std::nullopt;
+                  [](auto& s) {
+                    File(Own(s));
+                    return RuntimeEnv();
                   },
                   Chosen::kNone}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
@@ -188,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
 // temporary folder, must not be taken: its owner could hold the lock.
 TEST(LockPlace, AnotherUsersFolderIsRefused) {
   const testing::TempFolders temp;
-  const fs::path tmp = MakeFolder(temp.dir() / "tmp", 01777);
+  const fs::path tmp = MakeFolder(Tmp(temp.dir()), 01777);
   const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
-  const fs::path theirs = MakeFolder(tmp / ("vexlar-" + std::to_string(::getuid())), 0700);
+  const fs::path theirs = MakeFolder(Own(temp.dir()), 0700);
   const fs::path runtime = MakeFolder(temp.dir() / "run", 0700);
   if (::chown(theirs.c_str(), other, static_cast<gid_t>(-1)) != 0 ||
       ::chown(runtime.c_str(), other, static_cast<gid_t>(-1)) != 0) {
@@ -282,14 +278,12 @@ class DisplayLock : public ::testing::TestWithParam<Place> {
  protected:
   void SetUp() override {
     runtime_ = MakeFolder(temp_.dir() / "run", 0700);
-    tmp_ = MakeFolder(temp_.dir() / "tmp", 01777);
+    tmp_ = MakeFolder(Tmp(temp_.dir()), 01777);
     runtimeEnv_.emplace("XDG_RUNTIME_DIR", GetParam().runtimeDirSet ? runtime_.c_str() : nullptr);
     tmpEnv_.emplace("TMPDIR", tmp_.c_str());
   }
   // Where the lock file must be.
-  fs::path LockFolder() const {
-    return GetParam().runtimeDirSet ? runtime_ : tmp_ / ("vexlar-" + std::to_string(::getuid()));
-  }
+  fs::path LockFolder() const { return GetParam().runtimeDirSet ? runtime_ : Own(temp_.dir()); }
 
   testing::TempFolders temp_;
   fs::path runtime_, tmp_;
@@ -319,7 +313,8 @@ TEST_P(DisplayLock, AFileLeftBehindDoesNotRefuse) {
   const std::string contents[] = {
       "",
       "garbage \x01\xff\n",
-      std::to_string(::getpid()) + "\nvexlar\nanother-host\n",  // a live process, another host
+      // A process that lives, on another host.
+      std::to_string(::getpid()) + "\nvexlar\nanother-host\n",
   };
   for (const std::string& content : contents) {
     fs::create_directories(LockFolder());
