@@ -2,18 +2,25 @@
 // prints its decimal id for the preview to be started with, and then waits
 // for a command on standard input.
 //
-//   preview_host [--size WxH] [--at X,Y] [--in-dialog]
+//   preview_host [--size WxH] [--at X,Y] [--in-dialog] [--pixmap] [--input-only]
 //
 // The window is grey, so any part of it that a preview fails to cover shows.
 // With --in-dialog it is a child of a larger top-level window, the way a
 // settings dialog holds its sample monitor, and the printed id is the
 // child's.
 //
+// Ids that name something no preview can be drawn into, for the preview to
+// be offered instead, each printed on a line of its own after the host's:
+//   --pixmap      "pixmap ID": a pixmap of the host's size
+//   --input-only  "input-only ID": a mapped input-only window over the host
+//
 // Commands, one a line:
 //   destroy     destroys the top-level window (and with it the host) and exits
 //   disconnect  closes the X connection without destroying anything, so the
 //               server takes the windows away, and stays alive until the
 //               end of input
+//   resize WxH  gives the host that size (a dialog around it grows or
+//               shrinks with it)
 // The end of input and SIGTERM destroy the windows and exit; SIGKILL leaves
 // the clean-up to the X server.
 #include <poll.h>
@@ -42,10 +49,14 @@ struct Options {
   int width = 152, height = 112;
   int x = 0, y = 0;
   bool inDialog = false;
+  bool pixmap = false;
+  bool inputOnly = false;
 };
 
 [[noreturn]] void Usage() {
-  std::fprintf(stderr, "usage: preview_host [--size WxH] [--at X,Y] [--in-dialog]\n");
+  std::fprintf(stderr,
+               "usage: preview_host [--size WxH] [--at X,Y] [--in-dialog] [--pixmap] "
+               "[--input-only]\n");
   std::exit(2);
 }
 
@@ -62,6 +73,10 @@ Options Parse(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%d,%d", &options.x, &options.y) != 2) Usage();
     } else if (arg == "--in-dialog") {
       options.inDialog = true;
+    } else if (arg == "--pixmap") {
+      options.pixmap = true;
+    } else if (arg == "--input-only") {
+      options.inputOnly = true;
     } else {
       Usage();
     }
@@ -78,6 +93,25 @@ xcb_window_t MakeWindow(xcb_connection_t* c, xcb_window_t parent, const xcb_scre
                     static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                     screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
   return window;
+}
+
+// Gives the host a new size, and the dialog around it, if any, the same
+// margins as before.
+void Resize(xcb_connection_t* c, xcb_window_t top, xcb_window_t host, const std::string& size) {
+  int width = 0, height = 0;
+  if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+    std::fprintf(stderr, "preview_host: resize WxH\n");
+    return;
+  }
+  const uint32_t mask = XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+  if (top != host) {
+    const uint32_t outer[] = {static_cast<uint32_t>(width + 2 * kDialogMargin),
+                              static_cast<uint32_t>(height + 3 * kDialogMargin)};
+    xcb_configure_window(c, top, mask, outer);
+  }
+  const uint32_t inner[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+  xcb_configure_window(c, host, mask, inner);
+  xcb_flush(c);
 }
 
 // Waits until the host is on screen, so that whoever starts a preview in it
@@ -118,13 +152,31 @@ int main(int argc, char** argv) {
     top = host = MakeWindow(c, screen->root, screen, options.x, options.y, options.width,
                             options.height, XCB_EVENT_MASK_EXPOSURE);
   }
+  // Made before the host is shown: by the time its id is printed, they exist.
+  std::string printed = std::to_string(host) + "\n";
+  if (options.pixmap) {
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root,
+                      static_cast<uint16_t>(options.width), static_cast<uint16_t>(options.height));
+    printed += "pixmap " + std::to_string(pixmap) + "\n";
+  }
+  if (options.inputOnly) {
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, 0, window, screen->root, static_cast<int16_t>(options.x),
+                      static_cast<int16_t>(options.y), static_cast<uint16_t>(options.width),
+                      static_cast<uint16_t>(options.height), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, window);
+    printed += "input-only " + std::to_string(window) + "\n";
+  }
   const char title[] = "Preview host";
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, top, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       sizeof title - 1, title);
   xcb_map_window(c, top);
   xcb_flush(c);
   if (!WaitForExpose(c, host)) return 1;
-  std::printf("%u\n", host);
+  // All at once: the reader takes the output as complete once it is there.
+  std::fputs(printed.c_str(), stdout);
   std::fflush(stdout);
 
   if (::pipe(g_signalPipe) != 0) return 1;
@@ -167,6 +219,7 @@ int main(int argc, char** argv) {
           xcb_disconnect(c);
           connected = false;
         }
+        if (line.rfind("resize ", 0) == 0 && connected) Resize(c, top, host, line.substr(7));
       }
     }
   }

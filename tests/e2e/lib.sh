@@ -97,7 +97,9 @@ stays_running() {
 
 # start_host OPTIONS...: a window for a preview, made by the test host tool;
 # sets HOST (its decimal id), HOST_PID and HOST_IN (a descriptor that writes
-# to the tool's input: "destroy", "disconnect").
+# to the tool's input: "destroy", "disconnect", "resize WxH"). With the
+# tool's --pixmap and --input-only, HOST_PIXMAP and HOST_INPUT_ONLY hold the
+# decimal ids of those.
 HOST_TOOL=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}/tests/preview_host
 HOSTS_STARTED=0
 start_host() {
@@ -109,5 +111,50 @@ start_host() {
   E2E_PIDS+=("$HOST_PID")
   exec {HOST_IN}>"$fifo"
   wait_for 5 test -s "$fifo.id" || { echo "the host tool did not start"; exit 1; }
-  HOST=$(cat "$fifo.id")
+  HOST=$(head -n 1 "$fifo.id")
+  HOST_PIXMAP=$(awk '$1 == "pixmap" { print $2 }' "$fifo.id")
+  HOST_INPUT_ONLY=$(awk '$1 == "input-only" { print $2 }' "$fifo.id")
+}
+
+# watch_windows: a listener on the root window hears every top-level window
+# made or shown from now on; returns once it is known to listen, having heard
+# a window of the host tool's.
+watch_windows() {
+  xev -root -event substructure >"$E2E_TMP/xev.txt" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 heard_a_window
+}
+heard_a_window() {
+  local heard=0
+  start_host --at 600,400
+  wait_for 1 grep -q "window $(printf '0x%x' "$HOST")," "$E2E_TMP/xev.txt" && heard=1
+  echo destroy >&"$HOST_IN"
+  [ "$heard" = 1 ]
+}
+
+# windows_log_end: the line of the listener's log that the next event goes to.
+windows_log_end() { echo $(($(wc -l <"$E2E_TMP/xev.txt") + 1)); }
+
+# windows_seen_since LINE: windows made larger than 3x3, or shown, since that
+# line of the listener's log. The toolkit's own tiny unmapped helper window
+# is not counted.
+windows_seen_since() {
+  tail -n +"$1" "$E2E_TMP/xev.txt" | awk '
+    /^MapNotify/ { n++ }
+    created { created = 0; w = $0; h = $0
+              sub(/.*width /, "", w); sub(/,.*/, "", w); sub(/.*height /, "", h)
+              if (w + 0 > 3 || h + 0 > 3) n++ }
+    /^CreateNotify/ { created = 1 }
+    END { print n + 0 }'
+}
+
+# ends_within SECONDS PID: the process ends in time and with status 0. One
+# that does not is killed, so that the test goes on.
+ends_within() {
+  if ! wait_for "$1" gone "$2"; then
+    kill -9 "$2"
+    wait "$2" 2>/dev/null
+    return 1
+  fi
+  wait "$2"
 }

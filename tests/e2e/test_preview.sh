@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # The preview under a real X server, in host windows made by the test's own
 # X client the way a settings panel makes its sample monitor: the preview
-# fills the host, turns its image in the middle and ends with the host,
-# however the host goes. An id that names no usable host ends the run at once
-# without a window of ours ever appearing. The root window is refused as a
-# host: it never goes away, so a preview shown there would never end.
+# fills the host, turns its image in the middle, follows the host's size and
+# ends with the host, however the host goes. An id that names no window to
+# draw into (a pixmap, an input-only window, the root window) ends the run at
+# once without a window of ours ever appearing: the root window never goes
+# away, so a preview shown there would never end, and in the others it would
+# run unseen.
 source "$(dirname "$0")/lib.sh" "$1"
 DATA=$(dirname "$VEXLAR")/data
 [ -x "$HOST_TOOL" ] || { echo "the host tool is missing: build the preview_host target"; exit 1; }
 [ -f "$DATA/potpreview.bmp" ] || { echo "the preview strip is missing: build vexlar_data"; exit 1; }
 
-# The host's only child is a window of ours filling it from its origin.
+# embedded [WxH]: the host's only child is a window of ours filling it from
+# its origin, at the host's size (152x112 unless given).
 embedded() {
   local tree child
   tree=$(xwininfo -id "$HOST" -tree) || return 1
   grep -q '^ *1 child:' <<<"$tree" || return 1
-  child=$(grep -E '^ *0x[0-9a-f]+ "Preview": .* 152x112\+0\+0 ' <<<"$tree" | awk '{print $1}')
+  child=$(grep -E "^ *0x[0-9a-f]+ \"Preview\": .* ${1:-152x112}\+0\+0 " <<<"$tree" |
+    awk '{print $1}')
   [ -n "$child" ] && our_windows "$VEXLAR_PID" | grep -qx "$((child))"
 }
 
@@ -39,9 +43,10 @@ shown_cel() {
 }
 shows_a_cel() { [ "$(shown_cel "$@")" != none ]; }
 
-# black_around_cel LEFT TOP: the host's area is black apart from the cel.
+# black_around_cel LEFT TOP [WxH]: the host's area is black apart from the
+# cel; none of the host's own grey shows.
 black_around_cel() {
-  [ "$(import -window root -crop "152x112+$1+$2" +repage png:- |
+  [ "$(import -window root -crop "${3:-152x112}+$1+$2" +repage png:- |
     convert - -fill black -draw 'rectangle 13,17 138,94' -format '%[max]' info:)" = 0 ]
 }
 
@@ -49,17 +54,6 @@ turns() {
   local first=$1 now
   now=$(shown_cel 100 80)
   [ "$now" != none ] && [ "$now" != "$first" ]
-}
-
-# ends_within SECONDS PID: the process ends in time and with status 0. One
-# that does not is killed, so that the test goes on.
-ends_within() {
-  if ! wait_for "$1" gone "$2"; then
-    kill -9 "$2"
-    wait "$2" 2>/dev/null
-    return 1
-  fi
-  wait "$2"
 }
 
 # A second screen, so that a window there can be offered.
@@ -76,6 +70,33 @@ first=$(shown_cel 100 80)
 check "the image turns" wait_for 3 turns "$first"
 echo destroy >&"$HOST_IN"
 check "destroying the host ends the preview within a second" ends_within 1 "$VEXLAR_PID"
+check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
+
+# The id as the saver frameworks write it, in hexadecimal, names the same
+# host.
+start_host --at 100,80
+start_vexlar /p "$(printf '0x%x' "$HOST")"
+check "'/p 0x<id>' embeds the preview like the decimal id" wait_for 5 embedded
+check "and draws there" wait_for 3 shows_a_cel 100 80
+echo destroy >&"$HOST_IN"
+check "and ends with the host" ends_within 1 "$VEXLAR_PID"
+
+# The host resized: the preview window follows its size, painting all of it,
+# while the cel stays where it was.
+start_host --at 100,80
+start_vexlar /p "$HOST"
+wait_for 5 embedded
+wait_for 3 shows_a_cel 100 80
+echo "resize 260x190" >&"$HOST_IN"
+check "a larger host is filled by the preview" wait_for 3 embedded 260x190
+first=$(shown_cel 100 80)
+check "the cel still turns at (13, 17)" wait_for 3 turns "$first"
+check "with black all around it: no part of the larger host is left grey" \
+  black_around_cel 100 80 260x190
+echo "resize 120x90" >&"$HOST_IN"
+check "a smaller host holds a preview of its own size" wait_for 3 embedded 120x90
+echo destroy >&"$HOST_IN"
+check "the resized host's end ends the preview" ends_within 1 "$VEXLAR_PID"
 check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
 
 # A host inside a dialog goes with the dialog.
@@ -110,32 +131,15 @@ kill "$HOST_PID"
 DISPLAY=$DISPLAY.1 start_host
 other_screen=$HOST
 root=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
-xev -root -event substructure >"$E2E_TMP/xev.txt" 2>&1 &
-E2E_PIDS+=($!)
-# The listener is known to listen once it has heard a window of the test's.
-listening() {
-  local heard=0
-  start_host --at 600,400
-  wait_for 1 grep -q "window $(printf '0x%x' "$HOST")," "$E2E_TMP/xev.txt" && heard=1
-  echo destroy >&"$HOST_IN"
-  [ "$heard" = 1 ]
-}
-check "the listener hears windows made" wait_for 10 listening
+check "the listener hears windows made" watch_windows
+# Ids of things that are no window to draw into, alive while they are offered.
+start_host --at 500,300 --pixmap --input-only
+check "the host tool offers a pixmap and an input-only window" \
+  test -n "$HOST_PIXMAP" -a -n "$HOST_INPUT_ONLY"
 
-# windows_seen_since LINE: windows made larger than 3x3, or shown, since
-# that line of the listener's log.
-windows_seen_since() {
-  tail -n +"$1" "$E2E_TMP/xev.txt" | awk '
-    /^MapNotify/ { n++ }
-    created { created = 0; w = $0; h = $0
-              sub(/.*width /, "", w); sub(/,.*/, "", w); sub(/.*height /, "", h)
-              if (w + 0 > 3 || h + 0 > 3) n++ }
-    /^CreateNotify/ { created = 1 }
-    END { print n + 0 }'
-}
-
-for args in "/p" "/p 0" "/p abc" "/p 123456789" "/p $root" "/p $other_screen"; do
-  from=$(($(wc -l <"$E2E_TMP/xev.txt") + 1))
+for args in "/p" "/p 0" "/p abc" "/p 123456789" "/p $root" "/p $other_screen" \
+  "/p $HOST_PIXMAP" "/p $HOST_INPUT_ONLY" "/p $(printf '0x%x' "$HOST_INPUT_ONLY")"; do
+  from=$(windows_log_end)
   start_vexlar $args
   check "'$args' ends at once, with status 0" ends_within 3 "$VEXLAR_PID"
   check "'$args' neither makes nor shows a window" test "$(windows_seen_since "$from")" = 0

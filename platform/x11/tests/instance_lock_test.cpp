@@ -1,0 +1,341 @@
+// The full-screen saver's one-per-display lock: where it lives (never in a
+// folder another user can write), what its file is called, and that it is
+// held by a live process only, whatever a file left behind holds.
+#include "platform/x11/instance_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/testing/temp_folders.h"
+
+namespace vx::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets or clears an environment variable for one test and puts back what
+// was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+mode_t Mode(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+fs::path MakeFolder(const fs::path& path, mode_t mode) {
+  fs::create_directory(path);
+  ::chmod(path.c_str(), mode);  // not through mkdir: the umask would take bits off
+  return path;
+}
+
+// --- Where the lock lives ---------------------------------------------------
+
+// What $XDG_RUNTIME_DIR holds; nothing when it is unset.
+using RuntimeEnv = std::optional<std::string>;
+
+// The sandbox's shared temporary folder, and this user's fallback in it.
+fs::path Tmp(const fs::path& sandbox) { return sandbox / "tmp"; }
+fs::path Own(const fs::path& sandbox) {
+  return Tmp(sandbox) / ("vexlar-" + std::to_string(::getuid()));
+}
+
+RuntimeEnv Folder(const fs::path& path, mode_t mode) { return MakeFolder(path, mode).string(); }
+RuntimeEnv File(const fs::path& path) {
+  std::ofstream(path) << "x";
+  ::chmod(path.c_str(), 0600);
+  return path.string();
+}
+RuntimeEnv Link(const RuntimeEnv& target, const fs::path& link) {
+  fs::create_directory_symlink(*target, link);
+  return link.string();
+}
+
+enum class Chosen { kRuntimeDir, kFallback, kNone };
+
+struct PlaceCase {
+  const char* name;
+  // Prepares the sandbox and returns what $XDG_RUNTIME_DIR holds.
+  std::function<RuntimeEnv(const fs::path& sandbox)> setUp;
+  Chosen expected;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class LockPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(LockPlace, IsAFolderNoOtherUserCanWrite) {
+  const testing::TempFolders temp;
+  const fs::path sandbox = temp.dir();
+  MakeFolder(Tmp(sandbox), 01777);
+  const RuntimeEnv runtime = GetParam().setUp(sandbox);
+
+  // From inside the sandbox, a relative name would find the folder it names.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(sandbox);
+  const fs::path got = PrivateRuntimeDirectory(runtime ? runtime->c_str() : nullptr, Tmp(sandbox));
+  fs::current_path(cwd);
+
+  switch (GetParam().expected) {
+    case Chosen::kRuntimeDir:
+      EXPECT_EQ(got, fs::path(*runtime));
+      EXPECT_FALSE(fs::exists(Own(sandbox))) << "nothing is made when the runtime folder will do";
+      break;
+    case Chosen::kFallback:
+      EXPECT_EQ(got, Own(sandbox));
+      EXPECT_TRUE(S_ISDIR(Mode(Own(sandbox))));
+      EXPECT_EQ(Mode(Own(sandbox)) & 07777, 0700u);
+      break;
+    case Chosen::kNone:
+      EXPECT_EQ(got, fs::path());
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockPlace,
+    ::testing::Values(
+        PlaceCase{"PrivateRuntimeDir", [](auto& s) { return Folder(s / "run", 0700); },
+                  Chosen::kRuntimeDir},
+        PlaceCase{"RuntimeDirGroupWritable", [](auto& s) { return Folder(s / "run", 0770); },
+                  Chosen::kFallback},
+        PlaceCase{"RuntimeDirWorldWritable", [](auto& s) { return Folder(s / "run", 01777); },
+                  Chosen::kFallback},
+        PlaceCase{"RuntimeDirIsAFile", [](auto& s) { return File(s / "run"); }, Chosen::kFallback},
+        PlaceCase{"RuntimeDirIsASymlinkToAPrivateFolder",
+                  [](auto& s) { return Link(Folder(s / "real", 0700), s / "run"); },
+                  Chosen::kFallback},
+        PlaceCase{"RuntimeDirRelative",
+                  [](auto& s) {
+                    Folder(s / "run", 0700);
+                    return RuntimeEnv("run");
+                  },
+                  Chosen::kFallback},
+        PlaceCase{"RuntimeDirMissing", [](auto& s) { return RuntimeEnv(s / "none"); },
+                  Chosen::kFallback},
+        PlaceCase{"RuntimeDirEmpty", [](auto&) { return RuntimeEnv(""); }, Chosen::kFallback},
+        PlaceCase{"RuntimeDirUnset", [](auto&) { return RuntimeEnv(); }, Chosen::kFallback},
+        PlaceCase{"FallbackAlreadyThereAndPrivate",
+                  [](auto& s) {
+                    Folder(Own(s), 0700);
+                    return RuntimeEnv();
+                  },
+                  Chosen::kFallback},
+        PlaceCase{"FallbackThereButOpenToOthers",
+                  [](auto& s) {
+                    Folder(Own(s), 0777);
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone},
+        PlaceCase{"FallbackThereButGroupReadable",
+                  [](auto& s) {
+                    Folder(Own(s), 0750);
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone},
+        PlaceCase{"FallbackIsASymlinkToAPrivateFolder",
+                  [](auto& s) {
+                    Link(Folder(s / "elsewhere", 0700), Own(s));
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone},
+        PlaceCase{"FallbackIsAFile",
+                  [](auto& s) {
+                    File(Own(s));
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+// Someone else's folder of the right name and mode, made first in a shared
+// temporary folder, must not be taken: its owner could hold the lock.
+TEST(LockPlace, AnotherUsersFolderIsRefused) {
+  const testing::TempFolders temp;
+  const fs::path tmp = MakeFolder(Tmp(temp.dir()), 01777);
+  const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+  const fs::path theirs = MakeFolder(Own(temp.dir()), 0700);
+  const fs::path runtime = MakeFolder(temp.dir() / "run", 0700);
+  if (::chown(theirs.c_str(), other, static_cast<gid_t>(-1)) != 0 ||
+      ::chown(runtime.c_str(), other, static_cast<gid_t>(-1)) != 0) {
+    GTEST_SKIP() << "handing a folder to another user needs privileges";
+  }
+  EXPECT_EQ(PrivateRuntimeDirectory(runtime.c_str(), tmp), fs::path());
+}
+
+// --- The file's name ----------------------------------------------------------
+
+TEST(LockFileName, IsOnePlainNamePerDisplay) {
+  struct Case {
+    const char* display;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {":0", "vexlar-_0.lock"},
+      {":1", "vexlar-_1.lock"},
+      {"host:1.0", "vexlar-host_1.0.lock"},
+      {"my-host_2.example:10.1", "vexlar-my-host_2.example_10.1.lock"},
+      {"../../etc/passwd", "vexlar-.._.._etc_passwd.lock"},
+      {"unix/../x:0", "vexlar-unix_.._x_0.lock"},
+      {"a b\n\t*?", "vexlar-a_b____.lock"},
+      {"\xc3\xa9t\xc3\xa9:0", "vexlar-__t___0.lock"},
+      {"", "vexlar-.lock"},
+      {nullptr, "vexlar-.lock"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = LockFileName(c.display);
+    EXPECT_EQ(name, c.expected) << "display " << (c.display ? c.display : "(none)");
+    EXPECT_EQ(fs::path(name).filename().string(), name) << "stays one name inside the folder";
+  }
+}
+
+// --- Holding it ---------------------------------------------------------------
+
+// A process of the test's own that takes the lock for a display and holds it
+// until it is killed.
+class Holder {
+ public:
+  explicit Holder(const char* display) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      int fd = -1;
+      const char answer = TakeDisplayLock(display, &fd) && fd >= 0 ? 'y' : 'n';
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+  }
+  ~Holder() { Kill(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool held() const { return held_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// Takes the lock in this process; closes what it opened.
+bool TakeAndLetGo(const char* display) {
+  int fd = -1;
+  const bool taken = TakeDisplayLock(display, &fd);
+  if (fd >= 0) ::close(fd);
+  return taken;
+}
+
+struct Place {
+  const char* name;
+  bool runtimeDirSet;
+};
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+class DisplayLock : public ::testing::TestWithParam<Place> {
+ protected:
+  void SetUp() override {
+    runtime_ = MakeFolder(temp_.dir() / "run", 0700);
+    tmp_ = MakeFolder(Tmp(temp_.dir()), 01777);
+    runtimeEnv_.emplace("XDG_RUNTIME_DIR", GetParam().runtimeDirSet ? runtime_.c_str() : nullptr);
+    tmpEnv_.emplace("TMPDIR", tmp_.c_str());
+  }
+  // Where the lock file must be.
+  fs::path LockFolder() const { return GetParam().runtimeDirSet ? runtime_ : Own(temp_.dir()); }
+
+  testing::TempFolders temp_;
+  fs::path runtime_, tmp_;
+  std::optional<ScopedEnv> runtimeEnv_, tmpEnv_;
+};
+
+TEST_P(DisplayLock, OneHolderPerDisplayUntilItDies) {
+  Holder first(":7");
+  ASSERT_TRUE(first.held());
+  EXPECT_TRUE(fs::exists(LockFolder() / LockFileName(":7")));
+  EXPECT_FALSE(TakeAndLetGo(":7")) << "a second holder for the same display";
+  EXPECT_TRUE(TakeAndLetGo(":8")) << "another display has a lock of its own";
+
+  first.Kill();
+  // The kernel lets go of a killed holder's lock, however it was left.
+  int fd = -1;
+  EXPECT_TRUE(TakeDisplayLock(":7", &fd));
+  EXPECT_GE(fd, 0) << "the lock is held, not merely not refused";
+  Holder late(":7");
+  EXPECT_FALSE(late.held()) << "the new holder keeps it against others";
+  if (fd >= 0) ::close(fd);
+}
+
+// What a holder killed halfway through an older way of locking may have left,
+// or another program wrote: the file's content never decides.
+TEST_P(DisplayLock, AFileLeftBehindDoesNotRefuse) {
+  const std::string contents[] = {
+      "",
+      "garbage \x01\xff\n",
+      // A process that lives, on another host.
+      std::to_string(::getpid()) + "\nvexlar\nanother-host\n",
+  };
+  for (const std::string& content : contents) {
+    fs::create_directories(LockFolder());
+    ::chmod(LockFolder().c_str(), 0700);
+    const fs::path file = LockFolder() / LockFileName(":7");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+    int fd = -1;
+    EXPECT_TRUE(TakeDisplayLock(":7", &fd)) << "file holding \"" << content << "\"";
+    EXPECT_GE(fd, 0);
+    Holder other(":7");
+    EXPECT_FALSE(other.held()) << "and it is really held";
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayLock,
+                         ::testing::Values(Place{"InTheRuntimeFolder", true},
+                                           Place{"InThePrivateFallback", false}),
+                         [](const ::testing::TestParamInfo<Place>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace vx::platform
