@@ -97,6 +97,16 @@ struct XConnection {
 
 }  // namespace
 
+// Qt says at every start that XDG_RUNTIME_DIR is unset when it is, though
+// nothing of ours needs the folder it means (the lock finds its own): that
+// line alone is dropped; everything else goes where it went.
+QtMessageHandler g_toolkitMessages = nullptr;
+
+void FilterToolkitMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (g_toolkitMessages != nullptr) g_toolkitMessages(type, context, text);
+}
+
 // --- The platform ---------------------------------------------------------------
 
 xcb_connection_t* ToolkitConnection() {
@@ -281,6 +291,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
       return 1;
     }
   }
+  g_toolkitMessages = qInstallMessageHandler(FilterToolkitMessages);
   QApplication app(argc, argv);
   if (probe != nullptr) xcb_disconnect(probe);
   app.setQuitOnLastWindowClosed(false);

@@ -27,10 +27,7 @@ refused() {
   E2E_PIDS+=("$pid")
   check "$what ends at once with status 0 while a saver runs" ends_within 3 "$pid"
   check "$what neither makes nor shows a window" test "$(windows_seen_since "$from")" = 0
-  # Without XDG_RUNTIME_DIR the toolkit itself warns about it on stderr.
-  if [ -n "${XDG_RUNTIME_DIR:-}" ]; then
-    check "$what prints nothing" test ! -s "$E2E_TMP/second.txt"
-  fi
+  check "$what prints nothing" test ! -s "$E2E_TMP/second.txt"
 }
 
 check "the window listener hears windows made" watch_windows
