@@ -27,7 +27,7 @@ void* OpenModule() {
   if (error) return nullptr;
   const std::filesystem::path dir = exe.parent_path();
   for (const std::filesystem::path& place :
-       {dir / kModuleName, dir.parent_path() / "lib" / "vexlar" / kModuleName}) {
+       {dir / kModuleName, dir.parent_path() / "libexec" / "vexlar" / kModuleName}) {
     if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
   }
   return nullptr;

@@ -19,7 +19,7 @@ inline constexpr const char* kMakeSequencer = "vx_make_sequencer";
 inline constexpr const char* kSilenceForExit = "vx_silence_sequencer_for_exit";
 
 // The system's sequencer from the module beside the program (or in
-// lib/vexlar when installed); a sequencer that opens nothing when the module
+// libexec/vexlar when installed); a sequencer that opens nothing when the module
 // cannot be loaded, so the run stays silent and goes on.
 class LoadedSequencer {
  public:

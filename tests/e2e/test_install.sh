@@ -12,17 +12,23 @@ VEXLAR=$PREFIX/bin/vexlar
 MAN=$PREFIX/share/man/man6/vexlar.6.gz
 for f in bin/vexlar share/vexlar/potsprite.bmp share/vexlar/lanfa1.Mid share/man/man6/vexlar.6.gz \
          share/applications/vexlar.desktop share/doc/vexlar/README.md \
-         share/doc/vexlar/copyright share/doc/vexlar/changelog.gz; do
+         share/doc/vexlar/copyright share/doc/vexlar/changelog.gz libexec/vexlar/vexlar-music.so \
+         share/xscreensaver/config/vexlar.xml libexec/xscreensaver/vexlar; do
   check "installed: $f" test -s "$PREFIX/$f"
 done
 check "the man page is gzipped" gzip -t "$MAN"
 check "the man page renders cleanly" bash -c \
   "MANWIDTH=80 man -l '$MAN' 2>&1 | grep -q 'Orvane.ini' &&
    zcat '$MAN' | groff -man -Tutf8 -ww -z 2>&1 | (! grep -q .)"
+check "XScreenSaver's description names the command" grep -q '<command arg="-root"/>' \
+  "$PREFIX/share/xscreensaver/config/vexlar.xml"
 check "the desktop entry opens the options" grep -qx 'Exec=vexlar /c' \
   "$PREFIX/share/applications/vexlar.desktop"
 
 start_xvfb 800x600
+check "the frameworks' hack runs the installed program in hack mode" bash -c \
+  "[ -x '$PREFIX/libexec/xscreensaver/vexlar' ] &&
+   XSCREENSAVER_WINDOW=junk '$PREFIX/libexec/xscreensaver/vexlar' 2>&1 | grep -q 'XSCREENSAVER_WINDOW is no window id'"
 background_pixel() {
   convert "$PREFIX/share/vexlar/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
     grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f'
