@@ -1,6 +1,7 @@
 // Drawing into a window another program made: a saver framework's window,
 // or the root window.
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/forms.h"
@@ -90,7 +91,16 @@ void ForeignView::OnResized(std::function<void(int, int)> action) {
 intptr_t RootWindowId(Platform&) {
   xcb_connection_t* c = ToolkitConnection();
   if (c == nullptr) return 0;
-  return static_cast<intptr_t>(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root);
+  // The root window of the screen that DISPLAY names (":0.1" is the second
+  // screen), the one the toolkit's connection was opened for.
+  int screen = 0;
+  char* host = nullptr;
+  int display = 0;
+  if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
+  std::free(host);
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+  return it.rem ? static_cast<intptr_t>(it.data->root) : 0;
 }
 
 }  // namespace vx::platform

@@ -158,3 +158,77 @@ ends_within() {
   fi
   wait "$2"
 }
+
+# ends_within SECONDS PID: the process, a child of the test, ends in time and
+# with status 0. One that does not is killed, so that the test goes on.
+ends_within() {
+  if ! wait_for "$1" gone "$2"; then
+    kill -9 "$2"
+    wait "$2" 2>/dev/null
+    return 1
+  fi
+  wait "$2"
+}
+
+# centred OUTER INNER: where a length INNER starts when centred in OUTER,
+# the half rounded to the even neighbour as the program rounds.
+centred() {
+  local n=$(($1 - $2)) k
+  ((n % 2 == 0)) && { echo $((n / 2)); return; }
+  k=$(((n - 1) / 2))
+  ((k % 2 == 0)) && echo "$k" || echo $((k + 1))
+}
+
+# Expected pictures, built from the bitmaps in the build's data folder
+# (DATA). The large form of the torch (image 8 in centred mode) is three cels
+# of 223x123 from (1333, 271) of the sheets.
+TORCH_W=223
+TORCH_H=123
+
+# background_picture OUT WxH LAYOUT: a scene's background before any image:
+# 0 the leaf tile repeated from the top-left corner, 1 the centred picture on
+# black, 3 black.
+background_picture() {
+  local w=${2%x*} h=${2#*x}
+  case $3 in
+    0) convert -size "$2" "tile:$DATA/potback0.bmp" "$1" ;;
+    1) convert -size "$2" xc:black "$DATA/potback1.bmp" \
+         -geometry "+$(centred "$w" 216)+$(centred "$h" 319)" -composite "$1" ;;
+    3) convert -size "$2" xc:black "$1" ;;
+  esac
+}
+
+# torch_scenes PREFIX WxH LAYOUT: PREFIX0.png to PREFIX2.png, the three
+# frames of centred mode with the torch: each cel is drawn through its mask
+# at the centre of the background (the mask keeps the background where it is
+# white, the sprite sheet is black there).
+torch_scenes() {
+  local w=${2%x*} h=${2#*x} cel at
+  background_picture "$1.bg.png" "$2" "$3"
+  at="+$(centred "$w" $TORCH_W)+$(centred "$h" $TORCH_H)"
+  for cel in 0 1 2; do
+    local from="${TORCH_W}x$TORCH_H+$((1333 + TORCH_W * cel))+271"
+    convert "$1.bg.png" \
+      \( "$DATA/potmask.bmp" -crop "$from" +repage \) -geometry "$at" -compose Multiply -composite \
+      \( "$DATA/potsprite.bmp" -crop "$from" +repage \) -geometry "$at" -compose Plus -composite \
+      "$1$cel.png"
+  done
+}
+
+# screen_shows X Y IMAGE...: the screen's rectangle at (X, Y), as large as
+# the images, is exactly one of them.
+screen_shows() {
+  local x=$1 y=$2 size shown image
+  shift 2
+  size=$(identify -format '%wx%h' "$1")
+  shown=$(import -window root -crop "$size+$x+$y" +repage -depth 8 rgb:- 2>/dev/null | md5sum)
+  for image; do
+    [ "$shown" = "$(convert "$image" -depth 8 rgb:- | md5sum)" ] && return 0
+  done
+  return 1
+}
+
+# screen_black WxH+X+Y: that rectangle of the screen is all black.
+screen_black() {
+  [ "$(import -window root -crop "$1" +repage png:- 2>/dev/null | convert - -format '%[max]' info:)" = 0 ]
+}
