@@ -48,6 +48,9 @@ void LoadScreenSavers(Starter& s, bool startMusic) {
     window->Load();
     window->SceneSetUp();
   }
+  if (!s.screenSavers.empty()) {
+    s.screenSavers.front()->Lead({s.screenSavers.begin() + 1, s.screenSavers.end()});
+  }
 }
 
 // Monitors came, went or changed mode: every monitor gets a scene and a
@@ -67,9 +70,10 @@ void MonitorsChanged(Starter& s) {
 void WatchSleep(Starter& s) {
   s.sleepWatch = std::make_unique<platform::Timer>(s.platform, [&s] {
     const bool awake = !s.platform.DisplayAsleep();
-    for (ScreenSaver* window : s.screenSavers) {
-      if (window->maintimer.Enabled() != awake) window->maintimer.SetEnabled(awake);
-    }
+    if (s.screenSavers.empty()) return;
+    // The first window's timer drives every scene.
+    platform::Timer& frames = s.screenSavers.front()->maintimer;
+    if (frames.Enabled() != awake) frames.SetEnabled(awake);
   });
   s.sleepWatch->SetInterval(kSleepWatchMilliseconds);
   s.sleepWatch->SetEnabled(true);

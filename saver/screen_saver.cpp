@@ -54,6 +54,12 @@ void ScreenSaver::SceneSetUp() {
 void ScreenSaver::maintimer_Timer() {
   scene.DrawFrame();
   Present(scene.surfaces.bufferDC);
+  for (ScreenSaver* other : led_) other->maintimer_Timer();
+}
+
+void ScreenSaver::Lead(std::vector<ScreenSaver*> others) {
+  led_ = std::move(others);
+  for (ScreenSaver* other : led_) other->maintimer.SetEnabled(false);
 }
 
 void ScreenSaver::MusicTimer_Timer() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/forms.h"
 #include "saver/music.h"
@@ -27,6 +28,11 @@ class ScreenSaver : public platform::Form {
   void maintimer_Timer();
   void MusicTimer_Timer();
 
+  // One frame timer drives every scene of a run: this window's ticks also
+  // step and show the others', whose own timers stay off. One wake-up a
+  // frame, however many monitors.
+  void Lead(std::vector<ScreenSaver*> others);
+
   const RunState& run;
   Scene& scene;
   Music* music;
@@ -46,6 +52,7 @@ class ScreenSaver : public platform::Form {
   void CloseOnInput();
   std::function<void()> cleanUp_;
   bool startMusic_;
+  std::vector<ScreenSaver*> led_;
 
   // The window system's events, handed to the handlers above.
   void OnLoad() override { Form_Load(); }
