@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/testing/scoped_env.h"
+
 namespace vx::platform {
 namespace {
 
@@ -37,29 +39,7 @@ TEST(SettingsDirectory, FollowsTheDesktopRulesAndNeverGuessesARelativeFolder) {
   }
 }
 
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using vx::testing::ScopedEnv;
 
 TEST(SettingsDirectory, ThisProcessAsksItsEnvironmentThenThePasswordDatabase) {
   {

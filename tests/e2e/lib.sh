@@ -138,25 +138,18 @@ windows_log_end() { echo $(($(wc -l <"$E2E_TMP/xev.txt") + 1)); }
 # windows_seen_since LINE: windows made larger than 3x3, or shown, since that
 # line of the listener's log. The toolkit's own tiny unmapped helper window
 # is not counted.
-windows_seen_since() {
-  tail -n +"$1" "$E2E_TMP/xev.txt" | awk '
+windows_seen_since() { count_windows < <(tail -n +"$1" "$E2E_TMP/xev.txt"); }
+
+# count_windows: of the listener's log lines read, the windows made larger
+# than 3x3, or shown.
+count_windows() {
+  awk '
     /^MapNotify/ { n++ }
     created { created = 0; w = $0; h = $0
               sub(/.*width /, "", w); sub(/,.*/, "", w); sub(/.*height /, "", h)
               if (w + 0 > 3 || h + 0 > 3) n++ }
     /^CreateNotify/ { created = 1 }
     END { print n + 0 }'
-}
-
-# ends_within SECONDS PID: the process ends in time and with status 0. One
-# that does not is killed, so that the test goes on.
-ends_within() {
-  if ! wait_for "$1" gone "$2"; then
-    kill -9 "$2"
-    wait "$2" 2>/dev/null
-    return 1
-  fi
-  wait "$2"
 }
 
 # ends_within SECONDS PID: the process, a child of the test, ends in time and

@@ -157,15 +157,7 @@ mark() {
 check "the listener hears windows made" wait_for 10 mark 1
 # windows_seen FROM TO: windows made larger than 3x3, or shown, in those
 # lines of the listener's log (TO not included).
-windows_seen() {
-  head -n $(($2 - 1)) "$E2E_TMP/xev.txt" | tail -n +"$1" | awk '
-    /^MapNotify/ { n++ }
-    created { created = 0; w = $0; h = $0
-              sub(/.*width /, "", w); sub(/,.*/, "", w); sub(/.*height /, "", h)
-              if (w + 0 > 3 || h + 0 > 3) n++ }
-    /^CreateNotify/ { created = 1 }
-    END { print n + 0 }'
-}
+windows_seen() { head -n $(($2 - 1)) "$E2E_TMP/xev.txt" | tail -n +"$1" | count_windows; }
 while read -r environment args; do
   what=$(described "$environment" "$args")
   from=$(($(wc -l <"$E2E_TMP/xev.txt") + 1))

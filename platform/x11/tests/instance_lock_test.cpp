@@ -1,6 +1,7 @@
 // The full-screen saver's one-per-display lock: where it lives (never in a
 // folder another user can write), what its file is called, and that it is
 // held by a live process only, whatever a file left behind holds.
+#include "platform/testing/scoped_env.h"
 #include "platform/x11/instance_lock.h"
 
 #include <fcntl.h>
@@ -25,32 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or clears an environment variable for one test and puts back what
-// was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using vx::testing::ScopedEnv;
 
 mode_t Mode(const fs::path& path) {
   struct stat st {};
