@@ -34,6 +34,16 @@ Music::Music(platform::Platform& platform, std::array<std::filesystem::path, 4> 
     : musicFiles(std::move(files)), platform_(platform) {}
 
 void Music::MusicStart() {
+  // With no music chosen every name is empty: nothing could open, and every
+  // later call would fail quietly, so the synthesiser is never brought up.
+  silent_ = true;
+  for (const std::filesystem::path& file : musicFiles) {
+    if (!file.empty()) silent_ = false;
+  }
+  if (silent_) {
+    songIndex = 1;
+    return;
+  }
   // A broken sound system switches the watch off for the rest of the run.
   auto send = [&](auto&& call) {
     if (!Guarded(platform_, kStartError, call)) watching_ = false;
@@ -49,6 +59,7 @@ void Music::MusicStart() {
 
 bool Music::MusicTimer_Timer() {
   if (!watching_) return false;
+  if (silent_) return true;
   // The watch reports nothing: a sequencer that throws here is taken as a
   // play that failed.
   try {
@@ -68,6 +79,7 @@ bool Music::MusicTimer_Timer() {
 }
 
 void Music::MusicStop() {
+  if (silent_) return;
   for (int n = 1; n <= 4; ++n) {
     // A question that fails or throws answers neither "playing" nor
     // "stopped", so a tune that never opened gets no stop and no close.

@@ -45,6 +45,8 @@ class Music {
   // The ids of tunes 1 to 4; 0 for a tune that did not open.
   std::array<platform::TuneId, 4> tunes_{};
   bool watching_ = true;
+  // No music chosen: the sequencer is never asked anything.
+  bool silent_ = false;
 };
 
 }  // namespace vx

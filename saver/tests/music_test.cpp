@@ -193,6 +193,18 @@ TEST_F(MusicTest, RunsWithoutAFirstTuneStaySilentToTheEnd) {
   }
 }
 
+// With no music chosen the synthesiser is never even brought up (on Linux
+// it is a module of forty libraries, loaded on first use).
+TEST_F(MusicTest, NoMusicChosenNeverAsksTheSequencerAnything) {
+  MusicPlatform run;
+  Music tunes(run, {});
+  tunes.MusicStart();
+  run.sequencer.Advance(10s);
+  EXPECT_TRUE(tunes.MusicTimer_Timer());
+  tunes.MusicStop();
+  EXPECT_TRUE(run.sequencer.Calls().empty());
+}
+
 TEST_F(MusicTest, TheStopStopsThePlayingTuneThenClosesEveryOpenOne) {
   struct Case {
     const char* what;
