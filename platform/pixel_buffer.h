@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -22,9 +24,13 @@ struct LargePageAllocator {
   template <typename U>
   LargePageAllocator(const LargePageAllocator<U>&) {}
 
+  // Fresh memory is always zero: small blocks are cleared here, and large
+  // ones come zeroed from the kernel, page by page as they are first
+  // touched. So a buffer made with only a size is black without a pass
+  // that writes every pixel (and faults in every page) before its first use.
   T* allocate(size_t count) {
     const size_t bytes = count * sizeof(T);
-    if (bytes < kMapFrom) return static_cast<T*>(::operator new(bytes));
+    if (bytes < kMapFrom) return static_cast<T*>(std::memset(::operator new(bytes), 0, bytes));
     void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     ::madvise(memory, bytes, MADV_HUGEPAGE);
@@ -38,6 +44,16 @@ struct LargePageAllocator {
       ::munmap(memory, bytes);
     }
   }
+  // An element made without a value keeps the zero the memory came with.
+  // Only sizes are given at construction here; growing a buffer that once
+  // shrank would show old pixels, and nothing does that.
+  template <typename U>
+  void construct(U*) noexcept {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+
   template <typename U>
   bool operator==(const LargePageAllocator<U>&) const {
     return true;

@@ -76,6 +76,10 @@ class Platform {
 
   // Reads a BMP file at its own size. LoadPicDC.
   virtual BitmapLoad LoadBitmap(const std::filesystem::path& file) = 0;
+  // Starts reading a file LoadBitmap will be asked for soon, on another core
+  // where there is one; LoadBitmap then hands over what was read. LoadPics,
+  // for the larger sheet while it reads the other.
+  virtual void PrefetchBitmap(const std::filesystem::path& file) { (void)file; }
 
   // One line of text drawn on its background, as large as the text needs
   // plus the style's padding, one picture pixel per device pixel whatever

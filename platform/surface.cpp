@@ -112,7 +112,7 @@ Surface Surface::Blank(int width, int height) {
   if (!ValidSize(width, height)) return Surface();
   try {
     // Black already: no pixel needs its top byte cleared.
-    auto storage = std::make_shared<PixelBuffer>(static_cast<size_t>(width) * height, 0);
+    auto storage = std::make_shared<PixelBuffer>(static_cast<size_t>(width) * height);
     uint32_t* bits = storage->data();
     return Adopt(width, height, bits, std::move(storage));
   } catch (const std::bad_alloc&) {

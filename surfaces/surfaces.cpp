@@ -60,6 +60,9 @@ struct Composer {
 void LoadFullScreenSet(Platform& platform, const Settings& s, int32_t screenWidth,
                        int32_t screenHeight, SceneSurfaces& d) {
   const std::filesystem::path dir = GetWinDir(platform);
+  // The two sheets are most of what a start reads: the second is read on
+  // another core while the first is.
+  platform.PrefetchBitmap(dir / "potsprite.bmp");
   d.maskDC = LoadPicDC(platform, dir / "potmask.bmp");
   if (d.maskDC.Empty()) {
     PlainBox(platform, "Failure In Creating Mask DC");

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -132,7 +133,9 @@ BitmapLoad Read(const std::filesystem::path& file) {
   WatchedFile in;
   in.setData(bytes);
   if (!in.open(QIODevice::ReadOnly)) return Refused(BitmapError::kMissing);
-  QImageReader::setAllocationLimit(kAllocationLimitMb);
+  // Set once: pictures may be read on two threads at a time.
+  static std::once_flag limitSet;
+  std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kAllocationLimitMb); });
   QImageReader reader(&in, "bmp");
   reader.setAutoDetectImageFormat(false);
   const QSize size = Upright(reader.size());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ class X11Platform : public Platform {
   bool TakeInstanceLock() override;
   void OnTerminate(std::function<void()> action) override;
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
+  void PrefetchBitmap(const std::filesystem::path& file) override;
   Surface DrawText(const std::string& text, const TextStyle& style) override;
   std::vector<Rect> Monitors() override;
   void OnMonitorsChanged(std::function<void()> action) override;
@@ -97,6 +99,7 @@ class X11Platform : public Platform {
   bool lockAsked_ = false;
   bool lockTaken_ = false;
   std::unique_ptr<LoadedSequencer> sequencer_;
+  std::vector<std::pair<std::filesystem::path, std::future<BitmapLoad>>> prefetched_;
   std::unique_ptr<SaverSystem> system_;
   HostWatch* hostWatch_ = nullptr;
   QAbstractNativeEventFilter* stackingWatch_ = nullptr;
