@@ -99,13 +99,13 @@ void Presenter::Adopt(Surface& image) {
   Surface shared = Surface::Adopt(image.Width(), image.Height(), bits, segment);
   if (shared.Empty()) return;
   std::memcpy(bits, image.Bits(), bytes);
+  // Tracking starts afresh with all of it damaged: whatever was pending is
+  // in there.
   const bool tracking = image.Tracking();
-  std::vector<Rect> pending = image.TakeDamage();
   image = std::move(shared);
   image.TrackDamage(tracking);
   segment_ = segment->id;
   sharedBits_ = image.Bits();
-  (void)pending;
 }
 
 void Presenter::Put(const Surface& image, const std::vector<Rect>& rects) {

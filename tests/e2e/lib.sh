@@ -12,6 +12,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 E2E_PIDS=()
 E2E_FAILURES=0
+XVFB_OPTIONS=()
 
 e2e_cleanup() {
   local pid
@@ -22,12 +23,12 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # start_xvfb [WIDTHxHEIGHT [SIZE OF A SECOND SCREEN]]: a private X server;
-# sets DISPLAY.
+# sets DISPLAY. XVFB_OPTIONS (an array) adds options of the caller's own.
 start_xvfb() {
   local screens=(-screen 0 "${1:-800x600}x24")
   [ -n "${2:-}" ] && screens+=(-screen 1 "${2}x24")
   # Xvfb picks a free display itself and writes its number to the file.
-  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset \
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset "${XVFB_OPTIONS[@]}" \
     3>"$E2E_TMP/display" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   wait_for 10 grep -q '[0-9]' "$E2E_TMP/display" || { echo "Xvfb did not start"; exit 1; }

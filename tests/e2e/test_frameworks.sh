@@ -11,12 +11,9 @@ unset XSCREENSAVER_WINDOW
 # The frameworks run their parts as other clients, possibly as another
 # user: this X server lets every local client in.
 start_open_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset -ac \
-    3>"$E2E_TMP/display" >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 10 grep -q '[0-9]' "$E2E_TMP/display" || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display")
-  wait_for 10 xdpyinfo || { echo "X server not answering"; exit 1; }
+  XVFB_OPTIONS=(-ac)
+  start_xvfb "$1"
+  XVFB_OPTIONS=()
 }
 
 have() {
