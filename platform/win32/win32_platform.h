@@ -1,0 +1,101 @@
+// The Windows backend: USER windows and common controls, GDI for pictures
+// and text, the MCI sequencer for music, the registry and the system's saver
+// settings. Only files in this folder include <windows.h>.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vx::platform {
+
+struct FormImpl;
+
+// UTF-8 (the program's text) to and from the wide characters of the system's
+// API.
+std::wstring Wide(const std::string& text);
+std::string Utf8(const std::wstring& text);
+
+class Win32Platform : public Platform {
+ public:
+  struct Options {
+    std::string commandLine;
+    // Empty: found beside the program, then in its installed folder, then
+    // in the Windows folder.
+    std::filesystem::path dataDirectory;
+    // Empty: %APPDATA%\Vexlar.
+    std::filesystem::path settingsDirectory;
+    // Tests: boxes go here instead of onto the screen.
+    std::function<void(const std::string& title, const std::string& text)> messageSink;
+    // Tests: runs instead of ending the process, and must throw.
+    std::function<void(int status)> endHook;
+  };
+
+  explicit Win32Platform(Options options);
+  ~Win32Platform() override;
+
+  std::string CommandLine() const override { return options_.commandLine; }
+  std::filesystem::path DataDirectory() const override;
+  std::filesystem::path SettingsDirectory() const override;
+  bool TakeInstanceLock() override;
+  void OnTerminate(std::function<void()> action) override;
+  BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
+  Surface DrawText(const std::string& text, const TextStyle& style) override;
+  std::vector<Rect> Monitors() override;
+  void OnMonitorsChanged(std::function<void()> action) override;
+  bool DisplayAsleep() override { return false; }
+  std::optional<std::string> Environment(const std::string& name) const override;
+  Sequencer& Music() override;
+  SaverSystem& System() override;
+
+  // Shared by the files of this backend.
+  HINSTANCE instance = nullptr;
+  std::vector<FormImpl*> forms;
+  // Loaded windows and foreign windows being drawn in keep the program
+  // alive; when both counts come back to 0 the program ends.
+  int loadedForms = 0;
+  int foreignViews = 0;
+  void WindowGone();
+  int cursorCount = 0;
+  std::function<void()> terminateAction;
+  std::function<void()> monitorsChanged;
+
+  // Runs a window's, a control's or a timer's handler from inside the
+  // window procedure. No exception may cross into the system's code: the
+  // end of the program as tests see it (EndOfProgram) is held and thrown
+  // again by the message loop once the message has been handled; anything
+  // else a handler throws is reported and stops there.
+  void RunHandler(const std::function<void()>& handler);
+  void RethrowHeldEnd();
+
+  // The window message boxes belong to: the active window of ours, else a
+  // full-screen one, else none.
+  HWND BoxOwner() const;
+
+ protected:
+  [[noreturn]] void EndProgram(int status) override;
+  void ShowBox(const std::string& text, const std::string& title) override;
+
+ private:
+  Options options_;
+  bool heldEnd_ = false;
+  HANDLE instanceMutex_ = nullptr;
+  std::unique_ptr<Sequencer> sequencer_;
+  std::unique_ptr<SaverSystem> system_;
+};
+
+// The backend behind a Platform that windows are made with; throws
+// std::logic_error for any other kind.
+Win32Platform& Win32(Platform& platform);
+
+// The message loop's hook for dialog keys (Tab, Enter, Esc, Alt mnemonics)
+// and keys a window sees first: true when the message was handled.
+bool TranslateFormMessage(MSG& message);
+
+}  // namespace vx::platform
