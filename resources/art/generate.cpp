@@ -1,9 +1,9 @@
 // Draws every picture the program reads into the directory named first on
-// the command line, and the desktop icon at each of its sizes into the icon
-// theme folder named second. The output depends on nothing but this code: no
-// randomness without a fixed seed and no text, so every build writes the
-// same bytes.
+// the command line, with the Windows icon file, and the desktop icon at each of its sizes into the
+// icon theme folder named second. The output depends on nothing but this code: no randomness
+// without a fixed seed and no text, so every build writes the same bytes.
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "icon_file.h"
 #include "motifs.h"
 #include "pictures.h"
 #include "sheet.h"
@@ -59,6 +60,21 @@ bool DrawIcons(const QString& themeDir) {
   return true;
 }
 
+// The Windows icon, vexlar.ico: the same drawings as the icon theme's, at
+// the sizes the Windows build's program file carries.
+bool WriteWindowsIcon(const QString& path) {
+  std::vector<QImage> icons;
+  for (int size : vx::art::kWindowsIconSizes) icons.push_back(vx::art::MakeIcon(size));
+  const QByteArray ico = vx::art::MakeIconFile(icons);
+  QFile file(path);
+  if (!ico.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(ico) == ico.size() &&
+      file.flush()) {
+    return true;
+  }
+  std::fprintf(stderr, "vexlar_artgen: cannot write %s\n", qPrintable(path));
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,5 +117,6 @@ int main(int argc, char** argv) {
     const QImage out = path.endsWith(".bmp") ? image.convertToFormat(QImage::Format_RGB32) : image;
     if (!Save(out, path)) return 1;
   }
+  if (!WriteWindowsIcon(dir + "/vexlar.ico")) return 1;
   return DrawIcons(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -1,0 +1,190 @@
+// A window for the Windows end-to-end tests to show a preview in, made the
+// way the Screen Saver settings make their sample monitor: a plain grey
+// window of the monitor's size, either top-level or inside a dialog-like
+// frame. Prints the host's handle in decimal on the first line of stdout,
+// then "at X Y", the screen position of the host's client area, and runs
+// until it is closed, until the timeout, or until a line on stdin tells it
+// to go:
+//   close      destroys the host's top-level window (and the host with it)
+//   resize WxH gives the host that client size
+//
+//   host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr UINT kResizeMessage = WM_APP + 1;
+constexpr UINT_PTR kTimeoutTimer = 1;
+
+struct Options {
+  int width = 152, height = 112;
+  int x = 100, y = 80;
+  bool inFrame = false;
+  int timeoutSeconds = 300;
+};
+
+HWND g_top = nullptr;
+HWND g_host = nullptr;
+
+bool ParsePair(const char* text, char separator, int& a, int& b) {
+  char* end = nullptr;
+  const long first = std::strtol(text, &end, 10);
+  if (end == text || *end != separator) return false;
+  const char* second = end + 1;
+  const long last = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0') return false;
+  if (first < -10000 || first > 10000 || last < -10000 || last > 10000) return false;
+  a = static_cast<int>(first);
+  b = static_cast<int>(last);
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--size" && hasValue) {
+      if (!ParsePair(argv[++i], 'x', options.width, options.height) || options.width < 1 ||
+          options.height < 1) {
+        return false;
+      }
+    } else if (arg == "--at" && hasValue) {
+      if (!ParsePair(argv[++i], ',', options.x, options.y)) return false;
+    } else if (arg == "--timeout" && hasValue) {
+      char* end = nullptr;
+      const long seconds = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || seconds < 1 || seconds > 86400) return false;
+      options.timeoutSeconds = static_cast<int>(seconds);
+    } else if (arg == "--in-frame") {
+      options.inFrame = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+LRESULT CALLBACK TopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kTimeoutTimer) DestroyWindow(window);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case kResizeMessage: {
+      // The host alone changes size; a frame around it grows with it.
+      const int w = LOWORD(lParam), h = HIWORD(lParam);
+      SetWindowPos(g_host, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+      if (g_host != window) {
+        RECT frame{0, 0, w + 48, h + 48};
+        SetWindowPos(window, nullptr, 0, 0, frame.right, frame.bottom, SWP_NOMOVE | SWP_NOZORDER);
+      }
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+// Reads commands from stdin until it ends; a closed or missing stdin leaves
+// the window to its timeout or to whoever closes it.
+DWORD WINAPI ReadCommands(void*) {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) return 0;
+  std::string line;
+  char c;
+  DWORD got = 0;
+  while (ReadFile(in, &c, 1, &got, nullptr) && got == 1) {
+    if (c == '\r') continue;
+    if (c != '\n') {
+      if (line.size() < 100) line += c;
+      continue;
+    }
+    int w = 0, h = 0;
+    if (line == "close") {
+      PostMessageA(g_top, WM_CLOSE, 0, 0);
+    } else if (line.rfind("resize ", 0) == 0 && ParsePair(line.c_str() + 7, 'x', w, h) && w > 0 &&
+               h > 0 && w < 0x8000 && h < 0x8000) {
+      PostMessageA(g_top, kResizeMessage, 0, MAKELPARAM(w, h));
+    } else {
+      std::fprintf(stderr, "host_window: unknown command \"%s\"\n", line.c_str());
+    }
+    line.clear();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]\n");
+    return 2;
+  }
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA top{};
+  top.lpfnWndProc = TopProc;
+  top.hInstance = instance;
+  top.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  // The grey of a dialog face: anything of it left showing in the host is
+  // a part the preview did not paint.
+  top.hbrBackground = CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+  top.lpszClassName = "VexlarTestHost";
+  WNDCLASSA child = top;
+  child.lpfnWndProc = DefWindowProcA;
+  child.lpszClassName = "VexlarTestHostChild";
+  if (!RegisterClassA(&top) || !RegisterClassA(&child)) {
+    std::fprintf(stderr, "host_window: cannot register the window classes\n");
+    return 1;
+  }
+
+  // A popup's window is its client area, so the host stands exactly at
+  // --at; in a frame, the host is a child 24 pixels in from the frame's
+  // corner.
+  const int frameMargin = options.inFrame ? 24 : 0;
+  g_top = CreateWindowExA(0, top.lpszClassName, "Vexlar test host", WS_POPUP | WS_VISIBLE,
+                          options.x, options.y, options.width + 2 * frameMargin,
+                          options.height + 2 * frameMargin, nullptr, nullptr, instance, nullptr);
+  g_host = g_top;
+  if (g_top != nullptr && options.inFrame) {
+    g_host = CreateWindowExA(0, child.lpszClassName, "Vexlar test host monitor",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, frameMargin, frameMargin,
+                             options.width, options.height, g_top, nullptr, instance, nullptr);
+  }
+  if (g_host == nullptr) {
+    std::fprintf(stderr, "host_window: cannot create the window\n");
+    return 1;
+  }
+  UpdateWindow(g_top);
+  SetTimer(g_top, kTimeoutTimer, static_cast<UINT>(options.timeoutSeconds) * 1000u, nullptr);
+
+  POINT origin{0, 0};
+  ClientToScreen(g_host, &origin);
+  std::printf("%llu\nat %ld %ld\n",
+              static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(g_host)), origin.x,
+              origin.y);
+  std::fflush(stdout);
+
+  const HANDLE reader = CreateThread(nullptr, 0, ReadCommands, nullptr, 0, nullptr);
+  if (reader != nullptr) CloseHandle(reader);
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  // The reader thread may still be blocked on stdin: end the process.
+  std::fflush(stdout);
+  ExitProcess(0);
+}
