@@ -1,7 +1,8 @@
-// Draws every picture the program reads into the directory named first on
-// the command line, with the Windows icon file, and the desktop icon at each of its sizes into the
-// icon theme folder named second. The output depends on nothing but this code: no randomness
-// without a fixed seed and no text, so every build writes the same bytes.
+// Draws every picture the program reads, and the Windows icon file, into the
+// directory named first on the command line, and the desktop icon at each of
+// its sizes into the icon theme folder named second. The output depends on
+// nothing but this code: no randomness without a fixed seed and no text, so
+// every build writes the same bytes.
 #include <QDir>
 #include <QFile>
 #include <QImage>
