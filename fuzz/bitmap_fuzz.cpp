@@ -19,7 +19,7 @@
 
 #include "fuzz/scratch.h"
 #include "platform/surface.h"
-#include "platform/x11/bitmap_file.h"
+#include "platform/bitmap_file.h"
 
 namespace {
 

@@ -4,9 +4,12 @@
 // load its pictures.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -31,9 +34,15 @@ struct LargePageAllocator {
   T* allocate(size_t count) {
     const size_t bytes = count * sizeof(T);
     if (bytes < kMapFrom) return static_cast<T*>(std::memset(::operator new(bytes), 0, bytes));
+#ifdef _WIN32
+    // Windows' heap hands large blocks straight from fresh, zeroed pages.
+    void* memory = std::calloc(bytes, 1);
+    if (memory == nullptr) throw std::bad_alloc();
+#else
     void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
     return static_cast<T*>(memory);
   }
   void deallocate(T* memory, size_t count) {
@@ -41,7 +50,11 @@ struct LargePageAllocator {
     if (bytes < kMapFrom) {
       ::operator delete(memory);
     } else {
+#ifdef _WIN32
+      std::free(memory);
+#else
       ::munmap(memory, bytes);
+#endif
     }
   }
   // An element made without a value keeps the zero the memory came with.

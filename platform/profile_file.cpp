@@ -1,14 +1,10 @@
 #include "platform/profile_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
+
+#include "platform/system_files.h"
 
 namespace vx::platform {
 
@@ -124,35 +120,6 @@ std::string Utf8Prefix(std::string_view text, size_t maxChars) {
   return std::string(text.substr(0, end));
 }
 
-enum class LoadResult { kRead, kMissing, kFailed };
-
-// The file's bytes. A file that is missing, or whose folder is, is no
-// failure; anything but a regular file of a sensible size is.
-LoadResult LoadFile(const fs::path& file, std::string& bytes) {
-  // Not blocking: a named pipe in the file's place must not hang the start.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return errno == ENOENT || errno == ENOTDIR ? LoadResult::kMissing : LoadResult::kFailed;
-  }
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<uintmax_t>(info.st_size) <= kMaxProfileBytes;
-  bytes.clear();
-  char chunk[64 * 1024];
-  while (ok) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    bytes.append(chunk, static_cast<size_t>(n));
-    ok = bytes.size() <= kMaxProfileBytes;  // it grew while we read
-  }
-  ::close(fd);
-  return ok ? LoadResult::kRead : LoadResult::kFailed;
-}
-
 // The file as the writer edits it: whole lines, kept as they were.
 struct ProfileLines {
   std::vector<std::string> lines;  // without their line breaks
@@ -164,7 +131,7 @@ struct ProfileLines {
 
 LoadResult LoadLines(const fs::path& file, ProfileLines& text) {
   std::string bytes;
-  const LoadResult result = LoadFile(file, bytes);
+  const LoadResult result = ReadSmallFile(file, kMaxProfileBytes, bytes);
   if (result != LoadResult::kRead) return result;
   std::string_view all = bytes;
   if (all.starts_with(kByteOrderMark)) {
@@ -218,67 +185,11 @@ std::optional<fs::path> FinalTarget(fs::path file) {
   return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Held on the settings folder while a write reads, changes and replaces a
-// file in it, so that two programs writing at once neither lose each other's
-// keys nor share the temporary file. The lock goes with the process, however
-// it ends. Where the folder cannot be locked the write goes ahead unlocked.
-class FolderLock {
- public:
-  explicit FolderLock(const fs::path& folder) {
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
-// Writes the whole file beside the old one and renames it into place. The
-// temporary file has one fixed name: under the folder's lock it is ours
-// alone, and a write cut short by a crash leaves at most that one stray
-// file, which the next write replaces.
-bool ReplaceFile(const fs::path& file, std::string_view data, const FolderLock& lock) {
-  fs::path temp = file;
-  temp += ".tmp";
-  ::unlink(temp.c_str());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  struct stat old {};
-  const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 0777) : 0600;
-  bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-  written = (::close(fd) == 0) && written;
-  if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself reaches the disk with the folder.
-  if (lock.fd() >= 0) ::fsync(lock.fd());
-  return true;
-}
-
 }  // namespace
 
 ProfileFile ProfileFile::Read(const fs::path& file) {
   ProfileFile profile;
-  if (LoadFile(file, profile.text_) != LoadResult::kRead) {
+  if (ReadSmallFile(file, kMaxProfileBytes, profile.text_) != LoadResult::kRead) {
     profile.text_.clear();
     return profile;
   }

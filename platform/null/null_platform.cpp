@@ -1,6 +1,6 @@
 #include "platform/null/null_platform.h"
 
-#include "platform/x11/bitmap_file.h"
+#include "platform/bitmap_file.h"
 
 namespace vx::platform {
 

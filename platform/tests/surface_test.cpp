@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/testing/bmp.h"
-#include "platform/x11/bitmap_file.h"
+#include "platform/bitmap_file.h"
 
 namespace vx::platform {
 namespace {

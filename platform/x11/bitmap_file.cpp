@@ -2,7 +2,7 @@
 // decoding (it needs no application object); this file only guards it
 // against hostile files, tells why a file was refused, and hands the pixels
 // to a surface.
-#include "platform/x11/bitmap_file.h"
+#include "platform/bitmap_file.h"
 
 #include <QByteArray>
 #include <QBuffer>

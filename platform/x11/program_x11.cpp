@@ -33,7 +33,7 @@
 #include "platform/settings_place.h"
 #include "platform/saver_system.h"
 #include "platform/sequencer.h"
-#include "platform/x11/bitmap_file.h"
+#include "platform/bitmap_file.h"
 #include "platform/x11/forms_x11.h"
 #include "platform/x11/host_watch.h"
 #include "platform/x11/instance_lock.h"
