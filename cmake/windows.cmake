@@ -40,8 +40,18 @@ endforeach()
 list(SUBLIST VEXLAR_RC_VERSION_NUMBERS 0 4 VEXLAR_RC_VERSION_NUMBERS)
 list(JOIN VEXLAR_RC_VERSION_NUMBERS "," VEXLAR_RC_VERSION_NUMBERS)
 
-# The icon is drawn by the art generator with the rest of the data.
-set(VEXLAR_RC_ICON ${VEXLAR_DATA_DIR}/vexlar.ico)
+# The icon is drawn by the art generator with the rest of the data, which
+# arrives in the data folder only while the build runs. The resource takes a
+# copy made by a rule of its own, so that the build knows where the file
+# comes from, and a changed icon (only a changed one: the copy keeps its
+# time otherwise) rebuilds the resource.
+set(VEXLAR_RC_ICON ${PROJECT_BINARY_DIR}/vexlar.ico)
+add_custom_target(vexlar_icon
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VEXLAR_DATA_DIR}/vexlar.ico ${VEXLAR_RC_ICON}
+  BYPRODUCTS ${VEXLAR_RC_ICON}
+  VERBATIM)
+add_dependencies(vexlar_icon vexlar_data)
+add_dependencies(vexlar vexlar_icon)
 set(_vx_rc ${PROJECT_BINARY_DIR}/vexlar.rc)
 configure_file(${PROJECT_SOURCE_DIR}/resources/win32/vexlar.rc.in ${_vx_rc} @ONLY)
 set_source_files_properties(${_vx_rc} PROPERTIES OBJECT_DEPENDS ${VEXLAR_RC_ICON})
