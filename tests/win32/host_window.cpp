@@ -9,6 +9,11 @@
 //   resize WxH gives the host that client size
 //
 //   host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]
+//
+// With --texts it makes no window and instead prints, one line each, every
+// visible top-level window of the session as
+//   "<title>" WxH: "<text of a child>" "<text of the next child>" ...
+// (WxH its client size), so that a test can read what a box says.
 #include <windows.h>
 
 #include <cstdio>
@@ -123,13 +128,40 @@ DWORD WINAPI ReadCommands(void*) {
   return 0;
 }
 
+std::string Text(HWND window) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+  if (IsWindowVisible(child)) std::printf(" \"%s\"", Text(child).c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
+  if (!IsWindowVisible(window)) return TRUE;
+  RECT client{};
+  GetClientRect(window, &client);
+  std::printf("\"%s\" %ldx%ld:", Text(window).c_str(), client.right, client.bottom);
+  EnumChildWindows(window, PrintChild, 0);
+  std::printf("\n");
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--texts") == 0) {
+    EnumWindows(PrintTopLevel, 0);
+    std::fflush(stdout);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]\n");
+                 "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]\n"
+                 "       host_window --texts\n");
     return 2;
   }
   const HINSTANCE instance = GetModuleHandleA(nullptr);
