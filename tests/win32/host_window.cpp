@@ -10,10 +10,20 @@
 //
 //   host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]
 //
-// With --texts it makes no window and instead prints, one line each, every
-// visible top-level window of the session as
-//   "<title>" WxH: "<text of a child>" "<text of the next child>" ...
-// (WxH its client size), so that a test can read what a box says.
+// Two more ways to run it, for a test to see what Windows sees:
+//   --texts          prints every visible top-level window of the session,
+//                    one line each, as
+//                    "<title>" WxH: "<text of a child>" "<text of the next>" ...
+//                    (WxH its client size): what a box says
+//   --children HWND  prints every child window of HWND, one line each, as
+//                    "<title>" X,Y WxH visible|hidden own|foreign
+//                    (its place in HWND's client area; foreign when another
+//                    process owns it than HWND's owner)
+//   --paint-into HWND
+//                    makes a child window of this process filling HWND's
+//                    client area and keeps it magenta (ff00ff) until HWND
+//                    goes: whether this Wine shows a window of one process
+//                    inside another's on the screen
 #include <windows.h>
 
 #include <cstdio>
@@ -128,10 +138,15 @@ DWORD WINAPI ReadCommands(void*) {
   return 0;
 }
 
+// A window's text on one line: line breaks become blanks.
 std::string Text(HWND window) {
   char text[512] = "";
   GetWindowTextA(window, text, sizeof text);
-  return text;
+  std::string line;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c != '\r') line += *c == '\n' ? ' ' : *c;
+  }
+  return line;
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
@@ -149,6 +164,73 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
   return TRUE;
 }
 
+HWND ParseHandle(const char* text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0') return nullptr;
+  const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(value));
+  return IsWindow(window) ? window : nullptr;
+}
+
+BOOL CALLBACK PrintChildPlace(HWND child, LPARAM parentAsParam) {
+  const HWND parent = reinterpret_cast<HWND>(parentAsParam);
+  if (GetParent(child) != parent) return TRUE;  // grandchildren are listed too: skip them
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  DWORD childProcess = 0, parentProcess = 0;
+  GetWindowThreadProcessId(child, &childProcess);
+  GetWindowThreadProcessId(parent, &parentProcess);
+  std::printf("\"%s\" %ld,%ld %ldx%ld %s %s\n", Text(child).c_str(), r.left, r.top,
+              r.right - r.left, r.bottom - r.top, IsWindowVisible(child) ? "visible" : "hidden",
+              childProcess == parentProcess ? "own" : "foreign");
+  return TRUE;
+}
+
+constexpr UINT_PTR kWatchTimer = 2;
+HWND g_paintParent = nullptr;
+
+LRESULT CALLBACK PaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (!IsWindow(g_paintParent)) {
+        PostQuitMessage(0);
+      } else {
+        InvalidateRect(window, nullptr, TRUE);
+      }
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+int PaintInto(HWND parent) {
+  g_paintParent = parent;
+  WNDCLASSA paint{};
+  paint.lpfnWndProc = PaintProc;
+  paint.hInstance = GetModuleHandleA(nullptr);
+  paint.hbrBackground = CreateSolidBrush(RGB(0xFF, 0x00, 0xFF));
+  paint.lpszClassName = "VexlarTestPaint";
+  RECT area{};
+  GetClientRect(parent, &area);
+  const HWND child =
+      RegisterClassA(&paint)
+          ? CreateWindowExA(0, paint.lpszClassName, "Vexlar test paint", WS_CHILD | WS_VISIBLE, 0,
+                            0, area.right, area.bottom, parent, nullptr, paint.hInstance, nullptr)
+          : nullptr;
+  if (child == nullptr) {
+    std::fprintf(stderr, "host_window: cannot make a window inside another\n");
+    return 1;
+  }
+  SetTimer(child, kWatchTimer, 100, nullptr);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,11 +239,23 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
+  if (argc == 3 &&
+      (std::strcmp(argv[1], "--children") == 0 || std::strcmp(argv[1], "--paint-into") == 0)) {
+    const HWND parent = ParseHandle(argv[2]);
+    if (parent == nullptr) {
+      std::fprintf(stderr, "host_window: %s names no window\n", argv[2]);
+      return 1;
+    }
+    if (argv[1][2] == 'p') return PaintInto(parent);
+    EnumChildWindows(parent, PrintChildPlace, reinterpret_cast<LPARAM>(parent));
+    std::fflush(stdout);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]\n"
-                 "       host_window --texts\n");
+                 "       host_window --texts | --children HWND | --paint-into HWND\n");
     return 2;
   }
   const HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -185,9 +279,10 @@ int main(int argc, char** argv) {
   // --at; in a frame, the host is a child 24 pixels in from the frame's
   // corner.
   const int frameMargin = options.inFrame ? 24 : 0;
-  g_top = CreateWindowExA(0, top.lpszClassName, "Vexlar test host", WS_POPUP | WS_VISIBLE,
-                          options.x, options.y, options.width + 2 * frameMargin,
-                          options.height + 2 * frameMargin, nullptr, nullptr, instance, nullptr);
+  g_top = CreateWindowExA(0, top.lpszClassName, "Vexlar test host",
+                          WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, options.x, options.y,
+                          options.width + 2 * frameMargin, options.height + 2 * frameMargin,
+                          nullptr, nullptr, instance, nullptr);
   g_host = g_top;
   if (g_top != nullptr && options.inFrame) {
     g_host = CreateWindowExA(0, child.lpszClassName, "Vexlar test host monitor",

@@ -43,6 +43,12 @@ fi
 export WINEPREFIX=$E2E_TMP/wineprefix
 cp -a "$TEMPLATE" "$WINEPREFIX" || { echo "cannot copy the Wine prefix $TEMPLATE"; exit 1; }
 rm -f "$WINEPREFIX/.complete"
+# No sound driver: there is no sound card here, and Wine's ALSA driver
+# would print its failure to find one on the program's stderr, where the
+# tests look for the program's own messages. Without a driver there is no
+# MIDI device either, as on any headless Wine. (The registry is read when
+# the prefix's Wine server starts, after this.)
+printf '\n[Software\\\\Wine\\\\Drivers] %s\n"Audio"=""\n' "$(date +%s)" >>"$WINEPREFIX/user.reg"
 
 # The settings folder, %APPDATA%\Vexlar (Wine sets APPDATA from the
 # prefix's user profile, whatever the environment says).
@@ -50,6 +56,10 @@ APPDATA_DIR=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | 
 [ -n "$APPDATA_DIR" ] || { echo "the Wine prefix has no user profile"; exit 1; }
 SETTINGS=$APPDATA_DIR/Vexlar/Orvane.ini
 mkdir -p "$APPDATA_DIR/Vexlar"
+
+# Start the X server (start_xvfb) before the first Wine command: the first
+# Wine process of a prefix starts its desktop on the display it finds, and
+# the windows of every later one go there.
 
 # The Wine server goes first, with every Windows process of this prefix;
 # then the Linux helpers end the rest and remove the test's folder.
@@ -87,8 +97,11 @@ start_host_window() {
   E2E_PIDS+=("$HOST_PID")
   exec {HOST_IN}>"$fifo"
   wait_for 20 grep -q '^at ' "$fifo.out" || { echo "the host window did not start"; exit 1; }
-  HOST=$(head -n 1 "$fifo.out")
-  read -r HOST_X HOST_Y < <(awk '$1 == "at" { print $2, $3 }' "$fifo.out")
+  # A Windows program ends its lines with CR LF.
+  HOST=$(head -n 1 "$fifo.out" | tr -d '\r')
+  read -r HOST_X HOST_Y < <(tr -d '\r' <"$fifo.out" | awk '$1 == "at" { print $2, $3 }')
+  [[ "$HOST $HOST_X $HOST_Y" =~ ^[0-9]+\ -?[0-9]+\ -?[0-9]+$ ]] ||
+    { echo "the host window printed no handle and position"; exit 1; }
 }
 
 # window_texts: every visible top-level window of the session with its

@@ -14,6 +14,7 @@ ZIP=$E2E_TMP/pkg/vexlar-$VERSION-win64.zip
 DRIVE_C=$WINEPREFIX/drive_c
 SYSTEM_SCR=$DRIVE_C/windows/system32/vexlar.scr
 PROGRAM_DATA=$DRIVE_C/Program\ Files/Vexlar
+start_xvfb 800x600
 
 check "cpack makes the installer and the zip" bash -c \
   "cpack --config '$BUILD/CPackConfig.cmake' -G 'NSIS;ZIP' -B '$E2E_TMP/pkg' >'$E2E_TMP/cpack.txt' 2>&1 &&
@@ -31,7 +32,6 @@ entry() { programs | grep -qx 'Vexlar|||Vexlar screen saver'; }
 no_entry() { ! programs | grep -qi vexlar; }
 check "before installing, no entry in the list of programs names Vexlar" no_entry
 
-start_xvfb 800x600
 wine "$SETUP" /S >"$E2E_TMP/setup.txt" 2>&1
 check "the installer ends with status 0" test $? -eq 0
 # The same program as in the zip: each package strips its own copy, which
@@ -43,6 +43,7 @@ in_system_folder() {
     cmp -l "$SYSTEM_SCR" "$E2E_TMP/zip.scr" | awk '$1 < 137 || ($1 > 140 && $1 < 217) || $1 > 220 { bad = 1 } END { exit bad }'
 }
 check "vexlar.scr is in the system folder" in_system_folder
+check "as one file of at most 3 MB" test "$(stat -c %s "$SYSTEM_SCR")" -le $((3 * 1024 * 1024))
 check "and not in the 32-bit one" test ! -e "$DRIVE_C/windows/syswow64/vexlar.scr"
 check "the data is in Program Files\\Vexlar" diff <(cd "$PROGRAM_DATA" && ls *.bmp *.Mid *.png | sort) "$E2E_TMP/data.txt"
 check "the program is not left in Program Files\\Vexlar" test ! -e "$PROGRAM_DATA/vexlar.scr"
