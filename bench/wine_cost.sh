@@ -23,7 +23,8 @@ sum_ticks() { local p t=0; for p; do t=$((t + $(cpu_ticks "$p"))); done; echo "$
 prefix_pids() {
   local p
   for p in $(pgrep -u "$(id -u)" .); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+      echo "$p"
   done
 }
 wineserver_pid() {
@@ -41,8 +42,7 @@ percent() { awk -v t="$1" -v s="$2" -v hz="$HZ" 'BEGIN {printf "%.2f", 100 * t /
 # set in LINUX_CPU, or in WINE_CPU (program + server), WINE_OTHERS, and the
 # X server's share in XVFB_CPU for either.
 measure_linux() {
-  VEXLAR=$LINUX_VEXLAR
-  "$VEXLAR" /s >/dev/null 2>&1 &
+  "$LINUX_VEXLAR" /s >/dev/null 2>&1 &
   local pid=$! t0 t1 c0 c1 x0 x1
   E2E_PIDS+=("$pid")
   wait_for 20 covered || { echo "the Linux saver did not cover the screen"; exit 1; }
