@@ -10,7 +10,7 @@
 //
 //   host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]
 //
-// Two more ways to run it, for a test to see what Windows sees:
+// Three more ways to run it, for a test to see what Windows sees:
 //   --texts          prints every visible top-level window of the session,
 //                    one line each, as
 //                    "<title>" WxH: "<text of a child>" "<text of the next>" ...
@@ -35,6 +35,8 @@ namespace {
 
 constexpr UINT kResizeMessage = WM_APP + 1;
 constexpr UINT_PTR kTimeoutTimer = 1;
+// In a frame, the host is a child this far in from the frame's corner.
+constexpr int kFrameMargin = 24;
 
 struct Options {
   int width = 152, height = 112;
@@ -97,8 +99,8 @@ LRESULT CALLBACK TopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       const int w = LOWORD(lParam), h = HIWORD(lParam);
       SetWindowPos(g_host, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
       if (g_host != window) {
-        RECT frame{0, 0, w + 48, h + 48};
-        SetWindowPos(window, nullptr, 0, 0, frame.right, frame.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(window, nullptr, 0, 0, w + 2 * kFrameMargin, h + 2 * kFrameMargin,
+                     SWP_NOMOVE | SWP_NOZORDER);
       }
       return 0;
     }
@@ -128,7 +130,7 @@ DWORD WINAPI ReadCommands(void*) {
     if (line == "close") {
       PostMessageA(g_top, WM_CLOSE, 0, 0);
     } else if (line.rfind("resize ", 0) == 0 && ParsePair(line.c_str() + 7, 'x', w, h) && w > 0 &&
-               h > 0 && w < 0x8000 && h < 0x8000) {
+               h > 0) {
       PostMessageA(g_top, kResizeMessage, 0, MAKELPARAM(w, h));
     } else {
       std::fprintf(stderr, "host_window: unknown command \"%s\"\n", line.c_str());
@@ -276,9 +278,8 @@ int main(int argc, char** argv) {
   }
 
   // A popup's window is its client area, so the host stands exactly at
-  // --at; in a frame, the host is a child 24 pixels in from the frame's
-  // corner.
-  const int frameMargin = options.inFrame ? 24 : 0;
+  // --at; in a frame, the host is a child of the frame.
+  const int frameMargin = options.inFrame ? kFrameMargin : 0;
   g_top = CreateWindowExA(0, top.lpszClassName, "Vexlar test host",
                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, options.x, options.y,
                           options.width + 2 * frameMargin, options.height + 2 * frameMargin,

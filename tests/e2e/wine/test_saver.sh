@@ -29,7 +29,7 @@ check "and turns (another cel follows)" \
   wait_for 3 bash -c "[ \"\$(import -window root png:- | md5sum)\" != '$shown' ]"
 first=$VEXLAR_PID
 start_vexlar /s
-check "a second /s ends at once" wait_for 10 gone "$VEXLAR_PID"
+check "a second /s ends at once" wait_for 5 gone "$VEXLAR_PID"
 check "the first one goes on" running "$first"
 check "and still shows its scene" wait_for 3 screen_shows 0 0 "$E2E_TMP"/black?.png
 VEXLAR_PID=$first
