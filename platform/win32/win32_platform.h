@@ -4,6 +4,16 @@
 #pragma once
 
 #include <windows.h>
+// The system's headers name two of its functions with macros that would
+// rename the program's own LoadBitmap and DrawText wherever they are seen,
+// and define the raster operations the program's RasterOp names (with the
+// same values) as macros.
+#undef LoadBitmap
+#undef DrawText
+#undef SRCCOPY
+#undef SRCAND
+#undef SRCPAINT
+#undef BLACKNESS
 
 #include <filesystem>
 #include <functional>
