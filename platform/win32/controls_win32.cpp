@@ -31,7 +31,8 @@ constexpr int kListRows = 8;
 std::wstring WindowText(HWND hwnd) {
   if (hwnd == nullptr) return {};
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -162,12 +163,45 @@ void DrawPicture(const ControlImpl& c, const DRAWITEMSTRUCT& item) {
   FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   const PictureImpl* picture = c.pixels.get();
   if (picture == nullptr) return;
-  const int width = std::min(picture->width, static_cast<int>(item.rcItem.right - item.rcItem.left));
+  const int width =
+      std::min(picture->width, static_cast<int>(item.rcItem.right - item.rcItem.left));
   const int height =
       std::min(picture->height, static_cast<int>(item.rcItem.bottom - item.rcItem.top));
   if (width <= 0 || height <= 0) return;
   PutPixels(item.hDC, item.rcItem.left, item.rcItem.top, picture->pixels.data(), picture->width,
             {0, 0, width, height});
+}
+
+// The dialogs were laid out in a narrower font than most systems' dialog
+// font. A caption that would be cut off is set a little narrower instead,
+// down to four fifths of the font's width.
+void FitCaption(ControlImpl& c) {
+  if (c.hwnd == nullptr || c.form == nullptr) return;
+  std::wstring text = WindowText(c.hwnd);
+  // What shows: "&" marks the next letter, and "&&" is one "&".
+  std::wstring shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  RECT client{};
+  GetClientRect(c.hwnd, &client);
+  HDC dc = GetDC(c.hwnd);
+  // The box or circle before the caption (13 pixels at 96 dots an inch),
+  // and the gap after it.
+  const int room = client.right - MulDiv(13, GetDeviceCaps(dc, LOGPIXELSX), 96) - 4;
+  for (int percent = 100; percent >= 80; percent -= 2) {
+    const HFONT font = c.form->Font(false, percent);
+    const HGDIOBJ before = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    SelectObject(dc, before);
+    if (size.cx <= room || percent == 80) {
+      if (percent != 100) SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+      break;
+    }
+  }
+  ReleaseDC(c.hwnd, dc);
 }
 
 LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -265,8 +299,8 @@ bool ControlKey(FormImpl& form, const MSG& message) {
       return false;
     }
     // Enter clicks the focused command button, else the default one.
-    ControlImpl* button = focused != nullptr && focused->kind == Kind::kButton ? focused
-                                                                              : form.defaultButton;
+    ControlImpl* button =
+        focused != nullptr && focused->kind == Kind::kButton ? focused : form.defaultButton;
     if (button == nullptr || button->hwnd == nullptr || !IsWindowEnabled(button->hwnd) ||
         !IsWindowVisible(button->hwnd)) {
       return false;
@@ -334,8 +368,8 @@ Picture Picture::Load(const std::string& path) {
       impl->height = static_cast<int>(height);
       impl->pixels.resize(static_cast<size_t>(width) * height);
       for (UINT y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) +
-                                                            static_cast<ptrdiff_t>(y) * data.Stride);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
         uint32_t* out = impl->pixels.data() + static_cast<size_t>(y) * width;
         for (UINT x = 0; x < width; ++x) out[x] = row[x] & 0x00FFFFFF;
       }
@@ -392,10 +426,10 @@ Control::Control(Container container, Rect rect, Kind kind)
   // closed at the height of its selection field.
   const int height = kind == Kind::kCombo ? rect.height * (kListRows + 1) : rect.height;
   c.id = form.nextControlId++;
-  c.hwnd = CreateWindowExW(design.exStyle, design.windowClass, L"",
-                           design.style | WS_CHILD | WS_VISIBLE, rect.x, rect.y, rect.width,
-                           height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                           instance, nullptr);
+  c.hwnd =
+      CreateWindowExW(design.exStyle, design.windowClass, L"", design.style | WS_CHILD | WS_VISIBLE,
+                      rect.x, rect.y, rect.width, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
   if (c.hwnd == nullptr) return;
   form.controls.push_back(&c);
   Send(c, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font(false)), FALSE);
@@ -524,10 +558,9 @@ Frame::Frame(Container container, const std::string& caption, Rect rect)
     : Control(container, rect, Kind::kFrame) {
   ControlImpl& c = *impl_;
   if (c.hwnd == nullptr) return;
-  c.groupBox = CreateWindowExW(0, L"BUTTON", Wide(caption).c_str(),
-                               BS_GROUPBOX | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                               rect.width, rect.height, c.hwnd, nullptr, ModuleOf(c.form->win32),
-                               nullptr);
+  c.groupBox = CreateWindowExW(
+      0, L"BUTTON", Wide(caption).c_str(), BS_GROUPBOX | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
+      0, rect.width, rect.height, c.hwnd, nullptr, ModuleOf(c.form->win32), nullptr);
   SendMessageW(c.groupBox, WM_SETFONT, reinterpret_cast<WPARAM>(c.form->Font(true)), FALSE);
 }
 
@@ -538,6 +571,7 @@ std::string Frame::Caption() const { return Utf8(WindowText(impl_->groupBox)); }
 OptionButton::OptionButton(Container container, const std::string& caption, Rect rect)
     : Control(container, rect, Kind::kOption) {
   if (impl_->hwnd != nullptr) SetWindowTextW(impl_->hwnd, Wide(caption).c_str());
+  FitCaption(*impl_);
   impl_->react = [this] {
     auto run = click_;
     if (run) run();
@@ -565,6 +599,7 @@ void OptionButton::OnClick(std::function<void()> reaction) { click_ = std::move(
 CheckBox::CheckBox(Container container, const std::string& caption, Rect rect)
     : Control(container, rect, Kind::kCheck) {
   if (impl_->hwnd != nullptr) SetWindowTextW(impl_->hwnd, Wide(caption).c_str());
+  FitCaption(*impl_);
   impl_->react = [this] {
     auto run = click_;
     if (run) run();
@@ -601,8 +636,8 @@ std::string ComboBox::List(int index) const {
   const auto length = Send(*impl_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
   if (length <= 0) return {};
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const auto copied = Send(*impl_, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                           reinterpret_cast<LPARAM>(text.data()));
+  const auto copied =
+      Send(*impl_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(std::max<LRESULT>(0, copied)));
   return Utf8(text);
 }

@@ -97,7 +97,8 @@ ForeignView::~ForeignView() { --impl_->win32.foreignViews; }
 std::optional<Rect> ForeignView::Size() const {
   const HWND window = impl_->window;
   RECT client{};
-  if (window == nullptr || !IsWindow(window) || !GetClientRect(window, &client)) return std::nullopt;
+  if (window == nullptr || !IsWindow(window) || !GetClientRect(window, &client))
+    return std::nullopt;
   if (client.right <= 0 || client.bottom <= 0) return std::nullopt;
   return Rect{0, 0, client.right, client.bottom};
 }

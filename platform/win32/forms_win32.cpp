@@ -175,12 +175,11 @@ FormImpl::~FormImpl() {
   destroying = true;
   if (hwnd != nullptr) DestroyWindow(hwnd);
   helper.reset();
-  if (font != nullptr) DeleteObject(font);
-  if (boldFont != nullptr) DeleteObject(boldFont);
+  for (const auto& [kind, font] : fonts) DeleteObject(font);
 }
 
-HFONT FormImpl::Font(bool bold) {
-  HFONT& made = bold ? boldFont : font;
+HFONT FormImpl::Font(bool bold, int widthPercent) {
+  HFONT& made = fonts[{bold, widthPercent}];
   if (made != nullptr) return made;
   LOGFONTW face{};
   NONCLIENTMETRICSW metrics{};
@@ -191,6 +190,16 @@ HFONT FormImpl::Font(bool bold) {
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
   }
   if (bold) face.lfWeight = FW_BOLD;
+  if (widthPercent != 100) {
+    // A narrower cut of the same face: its characters' average width, less.
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ before = SelectObject(dc, Font(bold));
+    TEXTMETRICW text{};
+    GetTextMetricsW(dc, &text);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    face.lfWidth = std::max(1L, text.tmAveCharWidth * widthPercent / 100);
+  }
   made = CreateFontIndirectW(&face);
   return made;
 }
@@ -198,10 +207,10 @@ HFONT FormImpl::Font(bool bold) {
 HWND FormImpl::Tooltips() {
   if (tooltips == nullptr && hwnd != nullptr) {
     // Plain text: no "&" taken for a mnemonic, no tab expanded.
-    tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
-                               ModuleOf(win32), nullptr);
+    tooltips =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, ModuleOf(win32), nullptr);
   }
   return tooltips;
 }
@@ -215,12 +224,12 @@ void FormImpl::RunOnceShown() {
 
 void FormImpl::RestoreFocus() {
   HWND target = focus;
-  if (target != nullptr &&
-      (!IsWindow(target) || !IsChild(hwnd, target) || !IsWindowVisible(target) ||
-       !IsWindowEnabled(target))) {
+  if (target != nullptr && (!IsWindow(target) || !IsChild(hwnd, target) ||
+                            !IsWindowVisible(target) || !IsWindowEnabled(target))) {
     target = nullptr;
   }
-  if (target == nullptr && kind == FormKind::kDialog) target = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+  if (target == nullptr && kind == FormKind::kDialog)
+    target = GetNextDlgTabItem(hwnd, nullptr, FALSE);
   ::SetFocus(target != nullptr ? target : hwnd);
 }
 
@@ -497,7 +506,8 @@ void Form::SetCaption(const std::string& caption) {
 std::string Form::Caption() const {
   if (impl_->hwnd == nullptr) return {};
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(impl_->hwnd)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(impl_->hwnd, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(impl_->hwnd, text.data(), static_cast<int>(text.size()))));
   return Utf8(text);
 }
 
@@ -600,10 +610,11 @@ void Form::EmbedInto(intptr_t hostWindow, int width, int height) {
   if (hwnd == nullptr) return;
   if (!impl_->helper) {
     FormImpl* impl = impl_.get();
-    impl_->helper = std::make_unique<MessageWindow>(ModuleOf(impl_->win32), [impl](UINT message, WPARAM) {
-      if (message == kHostGoneMessage) impl->HostGone();
-      if (message == WM_TIMER) impl->WatchHost();
-    });
+    impl_->helper =
+        std::make_unique<MessageWindow>(ModuleOf(impl_->win32), [impl](UINT message, WPARAM) {
+          if (message == kHostGoneMessage) impl->HostGone();
+          if (message == WM_TIMER) impl->WatchHost();
+        });
   }
   // A host that is gone already leaves the window unshown; the watch tells
   // the program at its first look.
@@ -627,7 +638,9 @@ void Form::ResizeEmbedded(int width, int height) {
   SetWindowPos(impl_->hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::OnHostDestroyed(std::function<void()> action) { impl_->hostDestroyed = std::move(action); }
+void Form::OnHostDestroyed(std::function<void()> action) {
+  impl_->hostDestroyed = std::move(action);
+}
 
 void Form::OnHostResized(std::function<void(int, int)> action) {
   impl_->hostResized = std::move(action);

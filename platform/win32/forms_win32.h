@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +57,9 @@ struct FormImpl {
 
   LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // The dialog font of the system, plain or bold; made on first use and
-  // kept until the window goes.
-  HFONT Font(bool bold);
+  // The dialog font of the system, plain or bold, at a percentage of its
+  // width; made on first use and kept until the window goes.
+  HFONT Font(bool bold, int widthPercent = 100);
   // The window's tool tips, made on first use.
   HWND Tooltips();
   // The control of the id, anywhere in the window; null when there is none.
@@ -99,8 +100,7 @@ struct FormImpl {
   bool closeBox = true;
   bool keysFirst = false;
   std::vector<std::function<void()>> onceShown;
-  HFONT font = nullptr;
-  HFONT boldFont = nullptr;
+  std::map<std::pair<bool, int>, HFONT> fonts;
   HWND tooltips = nullptr;
   // Left button pressed inside the window: its release there is a click.
   bool pressed = false;

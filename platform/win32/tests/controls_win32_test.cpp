@@ -36,7 +36,8 @@ using platform::TextBox;
 using platform::TextLabel;
 
 // The window behind a control: the one at the middle of its rectangle.
-HWND WindowOf(const platform::Form& form, const platform::Control& control, HWND container = nullptr) {
+HWND WindowOf(const platform::Form& form, const platform::Control& control,
+              HWND container = nullptr) {
   const Rect g = control.Geometry();
   POINT middle{g.x + g.width / 2, g.y + g.height / 2};
   HWND parent = container != nullptr ? container : Handle(form);
@@ -185,9 +186,9 @@ TEST_F(ControlsTest, ScrollBarRangeRulesAndKeysTowardsMax) {
   };
   bar.SetFocus();
   EXPECT_TRUE(bar.HasFocus()) << "the scroll bar takes the keyboard";
-  for (const Step& s : {Step{VK_RIGHT, 71}, Step{VK_NEXT, 81}, Step{VK_LEFT, 80},
-                        Step{VK_PRIOR, 70}, Step{VK_END, 140}, Step{VK_RIGHT, 140},
-                        Step{VK_HOME, 0}}) {
+  for (const Step& s :
+       {Step{VK_RIGHT, 71}, Step{VK_NEXT, 81}, Step{VK_LEFT, 80}, Step{VK_PRIOR, 70},
+        Step{VK_END, 140}, Step{VK_RIGHT, 140}, Step{VK_HOME, 0}}) {
     PressKey(hwnd, s.key);
     EXPECT_EQ(bar.Value(), s.value) << "key " << s.key;
   }
@@ -248,7 +249,9 @@ TEST_F(ControlsTest, TextBoxHasNoLengthLimitAndLabelsShowPlainText) {
   const std::string longText(100000, 'w');
   text.SetText(longText);
   EXPECT_EQ(text.Text().size(), longText.size());
-  const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e";  // UTF-8, as the program's text is
+  const std::string greeting =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";  // UTF-8, as the program's text is
   text.SetText(greeting);
   EXPECT_EQ(text.Text(), greeting);
 
@@ -324,7 +327,8 @@ class PictureTest : public ControlsTest {
   PictureTest() {
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    dir_ = std::filesystem::path(folder) / ("vexlar-pictures-" + std::to_string(GetCurrentProcessId()));
+    dir_ = std::filesystem::path(folder) /
+           ("vexlar-pictures-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(dir_);
   }
   ~PictureTest() override { std::filesystem::remove_all(dir_); }
@@ -378,11 +382,12 @@ class PictureTest : public ControlsTest {
                                                    &bitmap);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        Gdiplus::DllExports::GdipBitmapSetPixel(bitmap, x, y,
-                                                (x == 0 && y == 0) ? 0xFF102030 : 0xFF000000 | colour);
+        Gdiplus::DllExports::GdipBitmapSetPixel(
+            bitmap, x, y, (x == 0 && y == 0) ? 0xFF102030 : 0xFF000000 | colour);
       }
     }
-    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    const CLSID png = {
+        0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
     const std::filesystem::path path = dir_ / "picture.png";
     Gdiplus::DllExports::GdipSaveImageToFile(bitmap, path.wstring().c_str(), &png, nullptr);
     Gdiplus::DllExports::GdipDisposeImage(bitmap);
@@ -410,8 +415,9 @@ TEST_F(PictureTest, LoadReadsBmpAndPngAndNothingElse) {
   EXPECT_EQ(png.Pixel(0, 0), 0x102030u);
   EXPECT_EQ(png.Pixel(19, 9), 0x336699u);
 
-  for (const std::string& bad : {Write("text.png", "not a picture"), (dir_ / "missing.bmp").string(),
-                                 dir_.string(), Write("cut.bmp", "BM\x10\x00")}) {
+  for (const std::string& bad :
+       {Write("text.png", "not a picture"), (dir_ / "missing.bmp").string(), dir_.string(),
+        Write("cut.bmp", "BM\x10\x00")}) {
     EXPECT_TRUE(Picture::Load(bad).Empty()) << bad;
   }
   EXPECT_TRUE(Picture() == Picture());

@@ -183,9 +183,8 @@ TEST_F(FormTest, PresentPutsTheSurfaceAndItsDamageOnScreenUnderTheLabels) {
   EXPECT_EQ(ScreenPixel(hwnd, 5, 45), 0x0000FFu);
   // Beyond the surface: the dialog's own colour.
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  EXPECT_EQ(ScreenPixel(hwnd, 95, 5),
-            (static_cast<uint32_t>(GetRValue(face)) << 16) | (GetGValue(face) << 8) |
-                GetBValue(face));
+  EXPECT_EQ(ScreenPixel(hwnd, 95, 5), (static_cast<uint32_t>(GetRValue(face)) << 16) |
+                                          (GetGValue(face) << 8) | GetBValue(face));
   // The label covers the surface where it sits.
   EXPECT_NE(ScreenPixel(hwnd, 30, 70), 0x0000FFu);
 
