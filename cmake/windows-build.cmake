@@ -11,9 +11,8 @@ if(VEXLAR_TESTS)
   set(VEXLAR_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # Its build names its targets GTest::gtest and GTest::gtest_main.
   add_subdirectory(${VEXLAR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
 endif()
 
 # The data folder: copied from a Linux build's (VEXLAR_HOST_DATA), else

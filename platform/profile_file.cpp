@@ -243,7 +243,7 @@ bool WriteProfileString(const fs::path& file, std::string_view section, std::str
   SetValue(text, section, key, oneLine);
   std::string data(text.byteOrderMark ? kByteOrderMark : "");
   for (const std::string& line : text.lines) data += line + text.newline;
-  return ReplaceFile(*target, data, lock);
+  return ReplaceWholeFile(*target, data, lock);
 }
 
 }  // namespace vx::platform

@@ -38,6 +38,6 @@ class FolderLock {
 // disk first. The temporary file has one fixed name: under the folder's
 // lock it is ours alone, and a write cut short by a crash leaves at most
 // that one stray file, which the next write replaces.
-bool ReplaceFile(const std::filesystem::path& file, std::string_view data, const FolderLock& lock);
+bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view data, const FolderLock& lock);
 
 }  // namespace vx::platform

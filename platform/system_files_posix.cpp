@@ -63,7 +63,7 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-bool ReplaceFile(const fs::path& file, std::string_view data, const FolderLock& lock) {
+bool ReplaceWholeFile(const fs::path& file, std::string_view data, const FolderLock& lock) {
   fs::path temp = file;
   temp += ".tmp";
   ::unlink(temp.c_str());

@@ -7,18 +7,27 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace vx::testing {
 
+// A new empty folder of this test's own in the system's temporary folder.
+inline std::filesystem::path MakeTempFolder() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path base = fs::temp_directory_path(error);
+  std::random_device random;
+  for (;;) {
+    fs::path candidate = base / ("vexlar-test-" + std::to_string(random()));
+    if (fs::create_directory(candidate, error)) return candidate;
+    if (error) throw fs::filesystem_error("no temporary folder", candidate, error);
+  }
+}
+
 class TempFolders {
  public:
-  TempFolders() {
-    char pattern[] = "/tmp/vexlar-test-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    dir_ = made != nullptr ? made : "/tmp";
-    std::filesystem::create_directories(dataDir());
-  }
+  TempFolders() : dir_(MakeTempFolder()) { std::filesystem::create_directories(dataDir()); }
   ~TempFolders() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

@@ -26,7 +26,7 @@ class ProfileTest : public ::testing::Test {
   static std::vector<std::string> Files(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-      if (!entry.is_directory()) names.push_back(entry.path().filename());
+      if (!entry.is_directory()) names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -136,10 +136,12 @@ TEST_F(ProfileTest, MissingFileReadsEmptyAndBrokenFilesNeverCrash) {
   fs::create_directories(recorder.settingsPath());  // a directory in its place
   EXPECT_EQ(Get("Vexlar", "speed"), "");
   fs::remove(recorder.settingsPath());
+#ifndef _WIN32
   // A named pipe must not hang the start waiting for a writer.
   ASSERT_EQ(::mkfifo(recorder.settingsPath().c_str(), 0600), 0);
   EXPECT_EQ(Get("Vexlar", "speed"), "");
   EXPECT_FALSE(Set("Vexlar", "speed", "5"));
+#endif
 }
 
 TEST_F(ProfileTest, FilesUpToTheSizeLimitAreReadAndLargerOnesLeftAlone) {
@@ -193,6 +195,9 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldFileWhole) {
 }
 
 TEST_F(ProfileTest, WritesThroughALinkToItsFinalTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a right Windows users do not have by default";
+#endif
   // A dotfiles setup: the settings file is a link into a folder kept
   // elsewhere, which a write must change without replacing the link.
   const fs::path dotfiles = recorder.dir().string() + "/dotfiles";
@@ -246,6 +251,9 @@ TEST_F(ProfileTest, WritesThroughALinkToItsFinalTarget) {
 }
 
 TEST_F(ProfileTest, ALoopOfLinksIsNotWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a right Windows users do not have by default";
+#endif
   const fs::path settings = recorder.settingsPath();
   const fs::path other = recorder.settingsDir().string() + "/other.ini";
   fs::create_directories(recorder.settingsDir());

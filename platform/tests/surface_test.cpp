@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/bmp.h"
+#include "platform/testing/temp_folders.h"
 #include "platform/bitmap_file.h"
 
 namespace vx::platform {
@@ -344,9 +345,7 @@ std::string PaletteBmp(int width, int height, const std::vector<uint32_t>& palet
 class LoadBitmapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexlar-bmp-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = testing::MakeTempFolder();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -375,7 +374,9 @@ TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
     return BmpHeader(width, height, bits, 64) + std::string(64, 'x');
   };
   std::filesystem::create_directory(dir_ / "folder.bmp");
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
+#endif
   struct Case {
     const char* name;
     std::filesystem::path path;
@@ -394,7 +395,9 @@ TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
       {"missing file", dir_ / "missing.bmp", kMissing},
       {"empty path", "", kMissing},
       {"directory", dir_ / "folder.bmp", kMissing},
+#ifndef _WIN32
       {"named pipe", dir_ / "pipe.bmp", kMissing},
+#endif
       {"empty file", Write("empty.bmp", ""), kNotABitmap},
       {"one byte", Write("byte.bmp", "B"), kNotABitmap},
       {"text", Write("text.bmp", "This is not a picture.\n"), kNotABitmap},

@@ -1,5 +1,5 @@
 // The settings store's file operations on Windows.
-#include <windows.h>
+#include "platform/win32/system_headers.h"
 
 #include <functional>
 
@@ -61,7 +61,7 @@ FolderLock::~FolderLock() {
   ::CloseHandle(mutex);
 }
 
-bool ReplaceFile(const fs::path& file, std::string_view data, const FolderLock&) {
+bool ReplaceWholeFile(const fs::path& file, std::string_view data, const FolderLock&) {
   fs::path temp = file;
   temp += ".tmp";
   ::DeleteFileW(temp.c_str());

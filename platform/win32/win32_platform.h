@@ -1,24 +1,17 @@
 // The Windows backend: USER windows and common controls, GDI for pictures
 // and text, the MCI sequencer for music, the registry and the system's saver
-// settings. Only files in this folder include <windows.h>.
+// settings. Only files in this folder include the system's headers, through
+// system_headers.h.
 #pragma once
 
-#include <windows.h>
-// The system's headers name two of its functions with macros that would
-// rename the program's own LoadBitmap and DrawText wherever they are seen,
-// and define the raster operations the program's RasterOp names (with the
-// same values) as macros.
-#undef LoadBitmap
-#undef DrawText
-#undef SRCCOPY
-#undef SRCAND
-#undef SRCPAINT
-#undef BLACKNESS
+#include "platform/win32/system_headers.h"
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -56,6 +49,7 @@ class Win32Platform : public Platform {
   bool TakeInstanceLock() override;
   void OnTerminate(std::function<void()> action) override;
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
+  void PrefetchBitmap(const std::filesystem::path& file) override;
   Surface DrawText(const std::string& text, const TextStyle& style) override;
   std::vector<Rect> Monitors() override;
   void OnMonitorsChanged(std::function<void()> action) override;
@@ -97,6 +91,7 @@ class Win32Platform : public Platform {
   bool heldEnd_ = false;
   HANDLE instanceMutex_ = nullptr;
   std::unique_ptr<Sequencer> sequencer_;
+  std::vector<std::pair<std::filesystem::path, std::future<BitmapLoad>>> prefetched_;
   std::unique_ptr<SaverSystem> system_;
 };
 

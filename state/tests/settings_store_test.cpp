@@ -11,6 +11,7 @@ namespace {
 
 // The user believes the options were saved unless told otherwise.
 TEST(SettingsStoreTest, AWriteThatCannotReachTheDiskSaysSoAndKeepsTheOldFile) {
+  if (!vx::testing::FileSizeLimit::Supported()) GTEST_SKIP() << "no way to fill the disk here";
   vx::testing::NullTestPlatform platform;
   platform.folders.WriteSettings("[Vexlar]\nmessage=1\nmessagetext=hello\n");
   const std::filesystem::path file = SettingsFile(platform);

@@ -1,0 +1,175 @@
+// Reading BMP pictures through the system's own loader. The file's header
+// is checked here first, so that a refused file is told apart (missing, no
+// picture, cut short, too large) as on every system, and so that no header
+// can make the loader reserve gigabytes.
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "platform/bitmap_file.h"
+#include "platform/win32/system_headers.h"
+
+namespace vx::platform {
+namespace {
+
+// Large enough for a sprite sheet many screens wide, small enough that a
+// damaged header cannot make the loader reserve gigabytes.
+constexpr uint64_t kMaxPixelBytes = uint64_t{256} << 20;
+
+BitmapLoad Refused(BitmapError error) { return {Surface(), error}; }
+
+uint32_t LittleEndian(const unsigned char* bytes, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// What the file's headers declare, or why they cannot be taken.
+struct Header {
+  int64_t width = 0, height = 0;  // height as stored: negative for top-down rows
+  int bits = 0;
+  uint32_t compression = 0;
+  uint32_t pixelsAt = 0;
+};
+
+BitmapError Check(const std::filesystem::path& file, uint64_t fileSize, Header& header) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return BitmapError::kMissing;
+  unsigned char head[54] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  const auto got = static_cast<size_t>(in.gcount());
+  if (got < 2 || head[0] != 'B' || head[1] != 'M') return BitmapError::kNotABitmap;
+  if (got < 18) return BitmapError::kTruncated;
+  const uint32_t infoSize = LittleEndian(head + 14, 4);
+  header.pixelsAt = LittleEndian(head + 10, 4);
+  if (infoSize == 12) {  // the old OS/2 header: 16-bit sides
+    if (got < 26) return BitmapError::kTruncated;
+    header.width = LittleEndian(head + 18, 2);
+    header.height = LittleEndian(head + 20, 2);
+    header.bits = static_cast<int>(LittleEndian(head + 24, 2));
+  } else {
+    if (infoSize < 40) return BitmapError::kNotABitmap;
+    if (got < 34) return BitmapError::kTruncated;
+    header.width = static_cast<int32_t>(LittleEndian(head + 18, 4));
+    header.height = static_cast<int32_t>(LittleEndian(head + 22, 4));
+    header.bits = static_cast<int>(LittleEndian(head + 28, 2));
+    header.compression = LittleEndian(head + 30, 4);
+  }
+  const int64_t rows = header.height < 0 ? -header.height : header.height;
+  if (header.width > Surface::kMaxSide || rows > Surface::kMaxSide) return BitmapError::kTooLarge;
+  if (header.width <= 0 || rows == 0) return BitmapError::kNotABitmap;
+  if (static_cast<uint64_t>(header.width) * static_cast<uint64_t>(rows) * 4 > kMaxPixelBytes) {
+    return BitmapError::kTooLarge;
+  }
+  switch (header.bits) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return BitmapError::kNotABitmap;
+  }
+  // Uncompressed rows (plain or with bit fields) have a size the file must
+  // hold; compressed ones are the loader's to judge.
+  if (header.compression == BI_RGB || header.compression == BI_BITFIELDS) {
+    const uint64_t rowBytes = (static_cast<uint64_t>(header.width) * header.bits + 31) / 32 * 4;
+    if (fileSize < uint64_t{header.pixelsAt} + rowBytes * static_cast<uint64_t>(rows)) {
+      return BitmapError::kTruncated;
+    }
+  }
+  return BitmapError::kNone;
+}
+
+BITMAPINFO Rows32(int width, int height) {
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;  // top row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  return format;
+}
+
+// The system's loader: it converts whatever the file holds to 32-bit rows,
+// top row first, 0x00RRGGBB in memory as our surfaces keep pixels.
+bool LoadThroughSystem(const std::filesystem::path& file, int width, int height,
+                       PixelBuffer& pixels) {
+  HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(
+      nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (bitmap == nullptr) return false;
+  BITMAP shape{};
+  bool ok = ::GetObjectW(bitmap, sizeof shape, &shape) != 0 && shape.bmWidth == width &&
+            shape.bmHeight == height;
+  if (ok) {
+    BITMAPINFO format = Rows32(width, height);
+    HDC screen = ::GetDC(nullptr);
+    ok = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format,
+                     DIB_RGB_COLORS) == height;
+    ::ReleaseDC(nullptr, screen);
+  }
+  ::DeleteObject(bitmap);
+  return ok;
+}
+
+// Files stored top row first: the loader leaves their pixels black on some
+// systems, so the file's own rows are handed to GDI, which draws them into
+// our rows in the same conversion.
+bool DrawFileRows(const std::filesystem::path& file, uint64_t fileSize, int width, int height,
+                  PixelBuffer& pixels) {
+  std::string bytes(static_cast<size_t>(fileSize), '\0');
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes.data() + 14);
+  const uint32_t pixelsAt = LittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + 10, 4);
+  if (pixelsAt >= bytes.size()) return false;
+  BITMAPINFO format = Rows32(width, height);
+  void* rows = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP target = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &rows, nullptr, 0);
+  bool ok = target != nullptr;
+  if (ok) {
+    HGDIOBJ old = ::SelectObject(dc, target);
+    ok = ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0,
+                             0, 0, static_cast<UINT>(height), bytes.data() + pixelsAt, info,
+                             DIB_RGB_COLORS) == height;
+    ::GdiFlush();
+    if (ok) std::memcpy(pixels.data(), rows, pixels.size() * sizeof(uint32_t));
+    ::SelectObject(dc, old);
+    ::DeleteObject(target);
+  }
+  ::DeleteDC(dc);
+  return ok;
+}
+
+BitmapLoad Read(const std::filesystem::path& file) {
+  std::error_code error;
+  if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
+    return Refused(BitmapError::kMissing);
+  }
+  const uint64_t fileSize = std::filesystem::file_size(file, error);
+  if (error) return Refused(BitmapError::kMissing);
+  Header header;
+  if (BitmapError why = Check(file, fileSize, header); why != BitmapError::kNone) {
+    return Refused(why);
+  }
+  const int width = static_cast<int>(header.width);
+  const int height = static_cast<int>(header.height < 0 ? -header.height : header.height);
+  PixelBuffer pixels(static_cast<size_t>(width) * height);
+  const bool read = header.height < 0 ? DrawFileRows(file, fileSize, width, height, pixels)
+                                      : LoadThroughSystem(file, width, height, pixels);
+  if (!read) return Refused(BitmapError::kNotABitmap);
+  return {Surface::FromPixels(width, height, std::move(pixels)), BitmapError::kNone};
+}
+
+}  // namespace
+
+BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
+  try {
+    return Read(file);
+  } catch (const std::bad_alloc&) {
+    return Refused(BitmapError::kTooLarge);
+  }
+}
+
+}  // namespace vx::platform

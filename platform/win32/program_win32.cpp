@@ -1,0 +1,368 @@
+// The program's start on Windows, its message loop, and the parts of the
+// Windows Platform that are not windows: the command line, the places of
+// its files, message boxes, the instance lock, the end, the monitors.
+#include "platform/win32/win32_platform.h"
+
+// After the system's main header.
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "platform/bitmap_file.h"
+#include "platform/program.h"
+#include "platform/saver_system.h"
+#include "platform/sequencer.h"
+#include "platform/win32/saver_system_win32.h"
+#include "platform/win32/sequencer_mci.h"
+
+namespace vx::platform {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
+                        length, nullptr, nullptr);
+  return narrow;
+}
+
+namespace {
+
+constexpr wchar_t kSessionClass[] = L"Vexlar.Session";
+// Monitors settle a moment after the system reports a change: the scenes
+// are set up again once, after the last report.
+constexpr UINT_PTR kSettleTimer = 1;
+constexpr UINT kSettleMs = 300;
+// Posted to the session window by the console's handler, which runs on a
+// thread of its own.
+constexpr UINT kTerminate = WM_APP + 1;
+
+// The console's handler can reach nothing but process-wide state: the one
+// global of the backend is the window it posts to.
+HWND g_sessionWindow = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  if (g_sessionWindow != nullptr) ::PostMessageW(g_sessionWindow, kTerminate, 0, 0);
+  return TRUE;
+}
+
+// A hidden top-level window of the program's own: the system tells
+// top-level windows that the session ends or that monitors changed.
+LRESULT CALLBACK SessionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* platform = reinterpret_cast<Win32Platform*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (platform != nullptr) {
+    switch (message) {
+      case WM_ENDSESSION:
+        if (wParam == FALSE) break;
+        [[fallthrough]];
+      case kTerminate:
+        if (platform->terminateAction) platform->RunHandler(platform->terminateAction);
+        // Whatever the action did, the end of the session means the end.
+        platform->RunHandler([platform] { platform->End(); });
+        return 0;
+      case WM_DISPLAYCHANGE:
+        ::SetTimer(window, kSettleTimer, kSettleMs, nullptr);
+        return 0;
+      case WM_TIMER:
+        if (wParam != kSettleTimer) break;
+        ::KillTimer(window, kSettleTimer);
+        if (platform->monitorsChanged) platform->RunHandler(platform->monitorsChanged);
+        return 0;
+      default:
+        break;
+    }
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void MakeSessionWindow(Win32Platform& platform) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = SessionProc;
+  windowClass.hInstance = platform.instance;
+  windowClass.lpszClassName = kSessionClass;
+  ::RegisterClassW(&windowClass);
+  g_sessionWindow = ::CreateWindowExW(WS_EX_TOOLWINDOW, kSessionClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                      nullptr, nullptr, platform.instance, nullptr);
+  if (g_sessionWindow == nullptr) return;
+  ::SetWindowLongPtrW(g_sessionWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&platform));
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+// The program's arguments as the system hands them over, joined by single
+// blanks, in UTF-8.
+std::string JoinedArguments() {
+  int count = 0;
+  LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (arguments == nullptr) return {};
+  std::string joined;
+  for (int i = 1; i < count; ++i) joined += (i > 1 ? " " : "") + Utf8(arguments[i]);
+  ::LocalFree(arguments);
+  return joined;
+}
+
+std::filesystem::path ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return std::filesystem::path(path).parent_path();
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::filesystem::path KnownFolder(const KNOWNFOLDERID& id) {
+  PWSTR path = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = path;
+  ::CoTaskMemFree(path);
+  return folder;
+}
+
+std::filesystem::path WindowsFolder() {
+  wchar_t path[MAX_PATH] = {};
+  const UINT length = ::GetWindowsDirectoryW(path, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::filesystem::path(path) : std::filesystem::path();
+}
+
+// The one picture every run reads: the folder holding it holds the data.
+bool HoldsData(const std::filesystem::path& folder) {
+  std::error_code error;
+  return !folder.empty() && std::filesystem::is_regular_file(folder / "potsprite.bmp", error);
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetMonitorInfoW(monitor, &info)) return TRUE;
+  auto& monitors = *reinterpret_cast<std::vector<Rect>*>(data);
+  const RECT& r = info.rcMonitor;
+  const Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  if (info.dwFlags & MONITORINFOF_PRIMARY) {
+    monitors.insert(monitors.begin(), area);
+  } else {
+    monitors.push_back(area);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(Options options)
+    : instance(::GetModuleHandleW(nullptr)), options_(std::move(options)) {}
+
+Win32Platform::~Win32Platform() {
+  if (instanceMutex_ != nullptr) ::CloseHandle(instanceMutex_);
+}
+
+Win32Platform& Win32(Platform& platform) {
+  auto* win32 = dynamic_cast<Win32Platform*>(&platform);
+  if (win32 == nullptr) throw std::logic_error("windows need the Windows platform");
+  return *win32;
+}
+
+std::filesystem::path Win32Platform::DataDirectory() const {
+  if (!options_.dataDirectory.empty()) return options_.dataDirectory;
+  // Beside the program (copied by hand, or a build's own data folder), then
+  // where the installer puts the data, then the Windows folder.
+  const std::filesystem::path beside = ProgramFolder();
+  for (const std::filesystem::path& folder :
+       {beside, beside / "data", KnownFolder(FOLDERID_ProgramFiles) / "Vexlar"}) {
+    if (HoldsData(folder)) return folder;
+  }
+  return WindowsFolder();
+}
+
+std::filesystem::path Win32Platform::SettingsDirectory() const {
+  if (!options_.settingsDirectory.empty()) return options_.settingsDirectory;
+  // The user's roaming application data, as the environment names it (which
+  // lets a user or a test point it elsewhere), else as the system knows it.
+  std::filesystem::path appData;
+  if (const wchar_t* variable = ::_wgetenv(L"APPDATA"); variable != nullptr && *variable != 0) {
+    appData = variable;
+  } else {
+    appData = KnownFolder(FOLDERID_RoamingAppData);
+  }
+  if (appData.empty() || !appData.is_absolute()) return {};
+  return appData / "Vexlar";
+}
+
+std::optional<std::string> Win32Platform::Environment(const std::string& name) const {
+  const wchar_t* value = ::_wgetenv(Wide(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return Utf8(value);
+}
+
+void Win32Platform::OnTerminate(std::function<void()> action) {
+  terminateAction = std::move(action);
+}
+
+void Win32Platform::OnMonitorsChanged(std::function<void()> action) {
+  monitorsChanged = std::move(action);
+}
+
+// One full-screen saver per session: a named mutex, which the system frees
+// when its holder ends however it ends.
+bool Win32Platform::TakeInstanceLock() {
+  if (instanceMutex_ != nullptr) return true;
+  HANDLE mutex = ::CreateMutexW(nullptr, TRUE, L"Local\\Vexlar.FullScreenSaver");
+  if (mutex == nullptr) return true;  // no lock to be had: better a saver than none
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    // Opened, not made: another process holds it, unless it ended without
+    // letting go, which the wait tells.
+    const DWORD waited = ::WaitForSingleObject(mutex, 0);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      ::CloseHandle(mutex);
+      return false;
+    }
+  }
+  instanceMutex_ = mutex;
+  return true;
+}
+
+void Win32Platform::PrefetchBitmap(const std::filesystem::path& file) {
+  try {
+    prefetched_.emplace_back(file, std::async(std::launch::async, LoadBitmapFile, file));
+  } catch (const std::system_error&) {
+    // No thread to be had: the file is read when it is asked for.
+  }
+}
+
+BitmapLoad Win32Platform::LoadBitmap(const std::filesystem::path& file) {
+  for (auto it = prefetched_.begin(); it != prefetched_.end(); ++it) {
+    if (it->first != file) continue;
+    std::future<BitmapLoad> load = std::move(it->second);
+    prefetched_.erase(it);
+    return load.get();
+  }
+  return LoadBitmapFile(file);
+}
+
+std::vector<Rect> Win32Platform::Monitors() {
+  std::vector<Rect> monitors;
+  ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  if (monitors.empty()) {
+    monitors.push_back({0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+  }
+  return monitors;
+}
+
+Sequencer& Win32Platform::Music() {
+  if (!sequencer_) sequencer_ = std::make_unique<MciSequencer>();
+  return *sequencer_;
+}
+
+SaverSystem& Win32Platform::System() {
+  if (!system_) system_ = std::make_unique<Win32SaverSystem>(*this);
+  return *system_;
+}
+
+void Win32Platform::RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const EndOfProgram&) {
+    heldEnd_ = true;
+  } catch (const std::exception&) {
+    // A handler's own guards report what it can fail at; anything else must
+    // still not unwind through the system's code.
+  }
+}
+
+void Win32Platform::RethrowHeldEnd() {
+  if (std::exchange(heldEnd_, false)) throw EndOfProgram();
+}
+
+void Win32Platform::WindowGone() {
+  if (loadedForms == 0 && foreignViews == 0) End();
+}
+
+HWND Win32Platform::BoxOwner() const {
+  HWND active = ::GetActiveWindow();
+  if (active != nullptr) return active;
+  for (HWND window = ::GetTopWindow(nullptr); window != nullptr;
+       window = ::GetWindow(window, GW_HWNDNEXT)) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+void Win32Platform::ShowBox(const std::string& text, const std::string& title) {
+  if (options_.messageSink) {
+    options_.messageSink(title, text);
+    return;
+  }
+  // A carriage return alone starts a new line, as it does on every system
+  // the program runs on.
+  std::string body;
+  for (size_t i = 0; i < text.size(); ++i) {
+    body += text[i];
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) body += '\n';
+  }
+  HWND owner = BoxOwner();
+  // Above the full-screen windows, which are topmost themselves.
+  ::MessageBoxW(owner, Wide(body).c_str(), Wide(title).c_str(),
+                MB_OK | MB_SETFOREGROUND | MB_TOPMOST | (owner == nullptr ? MB_TASKMODAL : 0));
+}
+
+void Win32Platform::EndProgram(int status) {
+  if (options_.endHook) {
+    options_.endHook(status);
+    throw EndOfProgram();  // an end hook that returns still must not come back here
+  }
+  // The music stops with its device; windows, timers and the lock go with
+  // the process.
+  sequencer_.reset();
+  if (cursorCount < 0) {
+    while (::ShowCursor(TRUE) < 0) {
+    }
+  }
+  std::fflush(nullptr);
+  ::ExitProcess(static_cast<UINT>(status));
+}
+
+int RunProgram(int, char**, const std::function<void(Platform&)>& main) {
+  // Monitors, windows and pictures in device pixels, whatever the scale.
+  ::SetProcessDPIAware();
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Win32Platform::Options options;
+  options.commandLine = JoinedArguments();
+  Win32Platform platform(std::move(options));
+  MakeSessionWindow(platform);
+  platform.RunHandler([&] { main(platform); });
+  // The program lives while one of its windows is loaded.
+  if (platform.loadedForms == 0 && platform.foreignViews == 0) platform.End();
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (TranslateFormMessage(message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  platform.End();
+}
+
+}  // namespace vx::platform
