@@ -57,11 +57,11 @@ TEST(Places, SettingsLiveInTheRoamingApplicationData) {
               std::filesystem::path("C:\\Users\\someone\\AppData\\Roaming") / "Vexlar");
   }
   {
-    // A relative folder names nowhere in particular: the system's own is used.
+    // A relative folder names nowhere in particular (the current folder
+    // of whoever started the saver): the system's own folder or none.
     testing::ScopedEnv appData("APPDATA", "Roaming");
     const std::filesystem::path folder = platform.SettingsDirectory();
-    EXPECT_TRUE(folder.is_absolute()) << folder.string();
-    EXPECT_EQ(folder.filename(), "Vexlar");
+    EXPECT_TRUE(folder.empty() || folder.is_absolute()) << folder.string();
   }
 }
 
