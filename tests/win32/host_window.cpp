@@ -13,8 +13,9 @@
 // Three more ways to run it, for a test to see what Windows sees:
 //   --texts          prints every visible top-level window of the session,
 //                    one line each, as
-//                    "<title>" WxH: "<text of a child>" "<text of the next>" ...
-//                    (WxH its client size): what a box says
+//                    "<title>" WxH W2xH2+X+Y: "<text of a child>" "<text of
+//                    the next>" ... (WxH its client size, W2xH2+X+Y the whole
+//                    window's size and place): what a box says
 //   --children HWND  prints every child window of HWND, one line each, as
 //                    "<title>" X,Y WxH visible|hidden own|foreign
 //                    (its place in HWND's client area; foreign when another
@@ -158,9 +159,11 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 
 BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
   if (!IsWindowVisible(window)) return TRUE;
-  RECT client{};
+  RECT client{}, whole{};
   GetClientRect(window, &client);
-  std::printf("\"%s\" %ldx%ld:", Text(window).c_str(), client.right, client.bottom);
+  GetWindowRect(window, &whole);
+  std::printf("\"%s\" %ldx%ld %ldx%ld%+ld%+ld:", Text(window).c_str(), client.right, client.bottom,
+              whole.right - whole.left, whole.bottom - whole.top, whole.left, whole.top);
   EnumChildWindows(window, PrintChild, 0);
   std::printf("\n");
   return TRUE;

@@ -30,6 +30,9 @@ make_template() {
     [ -f "$dir/.complete" ] && exit 0
     rm -rf "$dir"
     WINEPREFIX=$dir DISPLAY= wineboot -i >/dev/null 2>&1
+    # As ./test makes the run's prefix: windows unmanaged, since no window
+    # manager runs on the tests' X servers to let go of them.
+    WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     WINEPREFIX=$dir wineserver -w
     [ -f "$dir/system.reg" ] && touch "$dir/.complete"
   ) 9>"$dir.lock"
@@ -104,8 +107,9 @@ start_host_window() {
     { echo "the host window printed no handle and position"; exit 1; }
 }
 
-# window_texts: every visible top-level window of the session with its
-# client size and the texts of its controls, one line each.
+# window_texts: every visible top-level window of the session, one line
+# each: "<title>" <client WxH> <whole window WxH+X+Y>: "<text>" ... (the
+# texts of its controls).
 window_texts() { wine "$HOST_WINDOW" --texts 2>/dev/null | tr -d '\r'; }
 
 # x_window NAME: the X window of the Windows window titled NAME (exactly).

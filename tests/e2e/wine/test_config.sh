@@ -7,24 +7,20 @@ source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb 800x600
 rm -rf "$APPDATA_DIR/Vexlar"
 
-opened() { [ -n "$(x_window 'Vexlar ScreenSaver Options')" ] &&
-  xwininfo -id "$(x_window 'Vexlar ScreenSaver Options')" | grep -q IsViewable; }
+dialog() { window_texts | grep '^"Vexlar ScreenSaver Options" '; }
+opened() { [ -n "$(dialog)" ] && [ -n "$(x_window 'Vexlar ScreenSaver Options')" ]; }
 
 start_vexlar /c
 check "the options dialog opens" wait_for 20 opened
+check "one dialog of that title" test "$(dialog | wc -l)" = 1
+# Its client area, and the whole window with its frame, as Windows sees them.
+[[ $(dialog) =~ \"\ ([0-9]+x[0-9]+)\ ([0-9]+)x([0-9]+)([-+][0-9]+)([-+][0-9]+): ]]
+client=${BASH_REMATCH[1]:-none} w=${BASH_REMATCH[2]:-0} h=${BASH_REMATCH[3]:-0}
+x=${BASH_REMATCH[4]:-0} y=${BASH_REMATCH[5]:-0}
+check "its client area is 417x397" test "$client" = 417x397
+check "the window is centred on the screen" \
+  test $(((2 * x + w - 800) ** 2 <= 1 && (2 * y + h - 600) ** 2 <= 1)) -eq 1
 win=$(x_window 'Vexlar ScreenSaver Options')
-one_dialog() { [ "$(window_texts | grep -c '^"Vexlar ScreenSaver Options" 417x397:')" = 1 ]; }
-check "Windows sees one dialog of that title, with a client area of 417x397" one_dialog
-# Without a window manager Wine's X window is the client area; the frame
-# around it is symmetric left and right, so the client area is centred
-# across the screen, and lies wholly on it.
-read -r x y w h < <(xwininfo -id "$win" |
-  awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-       /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
-check "its client area is 417x397" test "$w" -eq 417 -a "$h" -eq 397
-check "centred across the screen" test $(((2 * x + w - 800) ** 2 <= 4)) -eq 1
-check "and on the screen" test "$y" -ge 0 -a $((y + h)) -le 600
-
 xdotool windowfocus --sync "$win"
 xdotool key Return
 check "Enter writes the settings file" wait_for 10 test -s "$SETTINGS"

@@ -18,7 +18,7 @@ shown=$(box)
 echo "the box: $shown"
 check "only one" test "$(wc -l <<<"$shown")" = 1
 check "it says that Windows looks after the session" grep -qi 'windows' <<<"$shown"
-small() { [[ $shown =~ \"\ ([0-9]+)x([0-9]+): ]] && ((BASH_REMATCH[1] < 800 && BASH_REMATCH[2] < 600)); }
+small() { [[ $shown =~ \"\ ([0-9]+)x([0-9]+)\  ]] && ((BASH_REMATCH[1] < 800 && BASH_REMATCH[2] < 600)); }
 check "it is a small box, not a screen-sized window" small
 title=$(sed 's/^"\([^"]*\)".*/\1/' <<<"$shown")
 win=$(x_window "$title")
