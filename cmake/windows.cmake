@@ -30,14 +30,18 @@ if(NOT VEXLAR_RC_PRODUCT MATCHES "^SCRNSAVE: *(.+)$" OR NOT CMAKE_MATCH_1 STREQU
   message(FATAL_ERROR "resources/version.txt: the product must be \"SCRNSAVE: <name>\"; "
                       "the settings list the saver by the text after it")
 endif()
-# The numeric version has four parts; "1.00" is 1,0,0,0 (leading zeros
-# dropped: the resource compiler would read 08 as a bad octal number).
+# The numeric version has four parts, missing ones 0; "1.00" is 1,0,0,0
+# (leading zeros dropped: the resource compiler would read 08 as a bad
+# octal number).
 set(VEXLAR_RC_VERSION_NUMBERS "")
-foreach(_part ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} 0 0)
-  string(REGEX REPLACE "^0+([0-9])" "\\1" _part "${_part}")
-  list(APPEND VEXLAR_RC_VERSION_NUMBERS "${_part}")
+foreach(_part MAJOR MINOR PATCH TWEAK)
+  set(_number "${PROJECT_VERSION_${_part}}")
+  string(REGEX REPLACE "^0+([0-9])" "\\1" _number "${_number}")
+  if(_number STREQUAL "")
+    set(_number 0)
+  endif()
+  list(APPEND VEXLAR_RC_VERSION_NUMBERS ${_number})
 endforeach()
-list(SUBLIST VEXLAR_RC_VERSION_NUMBERS 0 4 VEXLAR_RC_VERSION_NUMBERS)
 list(JOIN VEXLAR_RC_VERSION_NUMBERS "," VEXLAR_RC_VERSION_NUMBERS)
 
 # The icon is drawn by the art generator with the rest of the data, which

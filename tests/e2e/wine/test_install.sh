@@ -44,6 +44,17 @@ in_system_folder() {
 }
 check "vexlar.scr is in the system folder" in_system_folder
 check "as one file of at most 3 MB" test "$(stat -c %s "$SYSTEM_SCR")" -le $((3 * 1024 * 1024))
+# Its resources, read back by the resource compiler of the build's binutils:
+# the name the Screen Saver settings list it by, its version and its icon at
+# four sizes.
+RC=$(sed -n 's/^CMAKE_OBJCOPY:FILEPATH=\(.*\)objcopy$/\1windres/p' "$BUILD/CMakeCache.txt")
+"$RC" -i "$SYSTEM_SCR" -O rc >"$E2E_TMP/resources.rc" 2>/dev/null
+for value in '"FileDescription", "SCRNSAVE: Vexlar"' '"ProductName", "SCRNSAVE: Vexlar"' \
+  "\"FileVersion\", \"$VERSION\"" "\"ProductVersion\", \"$VERSION\"" \
+  '"CompanyName", "The Vexlar developers"'; do
+  check "its version record holds $value" grep -qF "VALUE $value" "$E2E_TMP/resources.rc"
+done
+check "its icon holds four sizes" grep -q 'Has 4 elements' "$E2E_TMP/resources.rc"
 check "and not in the 32-bit one" test ! -e "$DRIVE_C/windows/syswow64/vexlar.scr"
 check "the data is in Program Files\\Vexlar" diff <(cd "$PROGRAM_DATA" && ls *.bmp *.Mid *.png | sort) "$E2E_TMP/data.txt"
 check "the program is not left in Program Files\\Vexlar" test ! -e "$PROGRAM_DATA/vexlar.scr"
