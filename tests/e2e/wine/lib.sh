@@ -7,6 +7,10 @@
 #
 # VEXLAR_WINEPREFIX names the template (made once per test run); without it
 # the template is made once in the build folder, <build>/wine-template.
+#
+# A test starts its X server (start_xvfb) before its first Wine command: the
+# first Wine process of a prefix starts the prefix's desktop on the display
+# it finds, and the windows of every later one go there.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$1"
 export WINEDEBUG=-all
 # No .NET or HTML engine installers on a fresh prefix, and no menu entries
@@ -40,7 +44,7 @@ make_template() {
 }
 
 TEMPLATE=${VEXLAR_WINEPREFIX:-$BUILD/wine-template}
-if [ ! -f "$TEMPLATE/system.reg" ]; then
+if [ -z "${VEXLAR_WINEPREFIX:-}" ] || [ ! -f "$TEMPLATE/system.reg" ]; then
   make_template "$TEMPLATE" || { echo "cannot make the Wine prefix $TEMPLATE"; exit 1; }
 fi
 export WINEPREFIX=$E2E_TMP/wineprefix
@@ -59,10 +63,6 @@ APPDATA_DIR=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | 
 [ -n "$APPDATA_DIR" ] || { echo "the Wine prefix has no user profile"; exit 1; }
 SETTINGS=$APPDATA_DIR/Vexlar/Orvane.ini
 mkdir -p "$APPDATA_DIR/Vexlar"
-
-# Start the X server (start_xvfb) before the first Wine command: the first
-# Wine process of a prefix starts its desktop on the display it finds, and
-# the windows of every later one go there.
 
 # The Wine server goes first, with every Windows process of this prefix;
 # then the Linux helpers end the rest and remove the test's folder.
