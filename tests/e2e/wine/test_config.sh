@@ -2,7 +2,8 @@
 # vexlar.scr /c under Wine: the options dialog opens at its designed client
 # size in the middle of the screen, and Enter applies the first-run choices:
 # the nine settings are written to %APPDATA%\Vexlar\Orvane.ini and the
-# program ends. The settings folder need not exist beforehand.
+# program ends. The settings folder need not exist beforehand. Started as
+# the Screen Saver settings start it, with "/c:HWND", it is the same dialog.
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb 800x600
 rm -rf "$APPDATA_DIR/Vexlar"
@@ -38,4 +39,15 @@ musicchoice= 0
 message=0
 INI
 check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
+
+# As the Screen Saver settings start it: "/c:" and the handle of their
+# window, in whatever case. Cancel ends it without writing.
+written=$(md5sum <"$SETTINGS")
+start_host_window --size 300x200 --at 50,50
+start_vexlar "/C:$HOST"
+check "/C:HWND opens the options dialog" wait_for 20 opened
+xdotool windowfocus --sync "$(x_window 'Vexlar ScreenSaver Options')"
+xdotool key alt+c
+check "Alt+C (Cancel) ends the program" wait_for 10 gone "$VEXLAR_PID"
+check "and leaves the settings as they were" test "$(md5sum <"$SETTINGS")" = "$written"
 finish

@@ -28,8 +28,8 @@ shown=$(import -window root png:- | md5sum)
 check "and turns (another cel follows)" \
   wait_for 3 bash -c "[ \"\$(import -window root png:- | md5sum)\" != '$shown' ]"
 first=$VEXLAR_PID
-start_vexlar /s
-check "a second /s ends at once" wait_for 5 gone "$VEXLAR_PID"
+start_vexlar /S
+check "a second one (/S: switches are case-blind) ends at once" wait_for 5 gone "$VEXLAR_PID"
 check "the first one goes on" running "$first"
 check "and still shows its scene" wait_for 3 screen_shows 0 0 "$E2E_TMP"/black?.png
 VEXLAR_PID=$first
