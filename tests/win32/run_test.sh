@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs one Windows test program under Wine as the end-to-end tests run the
+# saver: in a Wine prefix of its own, copied from the run's, on an X server
+# of its own. A prefix's windows live on the display its first program
+# found, so test programs sharing one prefix could not each have a screen.
+#   tests/win32/run_test.sh path/to/x_tests.exe [arguments...]
+source "$(dirname "$0")/../e2e/wine/lib.sh" "$1"
+start_xvfb 1024x768
+wine "$@"
