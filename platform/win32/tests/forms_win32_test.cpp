@@ -308,6 +308,14 @@ TEST_F(FormTest, EmbeddedWindowIsAChildOfItsHostAndHearsItResizeAndGo) {
   EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD, 0);
   EXPECT_TRUE(IsWindowVisible(hwnd));
   EXPECT_EQ(form.ClientGeometry(), (Rect{0, 0, 160, 120}));
+  // What it presents shows in the host's area. (A host of another process
+  // is what the saver's preview has; Wine shows such a child nowhere, so
+  // the host here is this process's own.)
+  Surface shown = Quarters(160, 120);
+  form.Present(shown);
+  Pump();
+  EXPECT_EQ(ScreenPixel(host.hwnd(), 5, 5), 0xFF0000u);
+  EXPECT_EQ(ScreenPixel(host.hwnd(), 155, 115), 0xFFFF00u);
 
   SetWindowPos(host.hwnd(), nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_TRUE(PumpUntil([&] { return !sizes.empty(); }));
