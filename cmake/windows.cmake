@@ -58,7 +58,8 @@ add_dependencies(vexlar_icon vexlar_data)
 add_dependencies(vexlar vexlar_icon)
 set(_vx_rc ${PROJECT_BINARY_DIR}/vexlar.rc)
 configure_file(${PROJECT_SOURCE_DIR}/resources/win32/vexlar.rc.in ${_vx_rc} @ONLY)
-set_source_files_properties(${_vx_rc} PROPERTIES OBJECT_DEPENDS ${VEXLAR_RC_ICON})
+set_source_files_properties(${_vx_rc} PROPERTIES OBJECT_DEPENDS
+  "${VEXLAR_RC_ICON};${PROJECT_SOURCE_DIR}/resources/win32/vexlar.manifest")
 target_sources(vexlar PRIVATE ${_vx_rc})
 
 # --- Install layout: the program and its data side by side ------------------
