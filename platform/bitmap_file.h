@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
+#include <utility>
+#include <vector>
 
 #include "platform/surface.h"
 
@@ -15,5 +18,16 @@ namespace vx::platform {
 // before its last pixel, and kTooLarge for a side over Surface::kMaxSide or a
 // picture that would take more than 256 MB. Needs no application object.
 BitmapLoad LoadBitmapFile(const std::filesystem::path& file);
+
+// Files read ahead on other threads: a backend's PrefetchBitmap starts one,
+// and its LoadBitmap takes what was read (or reads the file then).
+class BitmapPrefetch {
+ public:
+  void Start(const std::filesystem::path& file);
+  BitmapLoad Load(const std::filesystem::path& file);
+
+ private:
+  std::vector<std::pair<std::filesystem::path, std::future<BitmapLoad>>> pending_;
+};
 
 }  // namespace vx::platform

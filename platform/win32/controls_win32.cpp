@@ -211,20 +211,6 @@ LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void RegisterFrameClass(HINSTANCE instance) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, kFrameClass, &existing)) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = FrameProcedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kFrameClass;
-  RegisterClassExW(&wc);
-}
-
 struct Design {
   const wchar_t* windowClass;
   DWORD style;
@@ -411,7 +397,10 @@ Control::Control(Container container, Rect rect, Kind kind)
   const HWND parent = c.frame != nullptr ? c.frame->hwnd : form.hwnd;
   if (parent == nullptr) return;
   const HINSTANCE instance = ModuleOf(form.win32);
-  if (kind == Kind::kFrame) RegisterFrameClass(instance);
+  if (kind == Kind::kFrame) {
+    RegisterWindowClass(instance, kFrameClass, FrameProcedure, 0,
+                        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  }
   Design design = DesignOf(kind);
   if (kind == Kind::kOption) {
     // A run of option buttons in one container is one stop for the Tab

@@ -22,22 +22,6 @@ constexpr int kShortestInterval = 10;
 constexpr int kHostWatchMilliseconds = 250;
 constexpr UINT_PTR kTickTimer = 1;
 
-void RegisterOnce(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, UINT style,
-                  HBRUSH background) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, name, &existing)) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = style;
-  wc.lpfnWndProc = procedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = background;
-  wc.lpszClassName = name;
-  RegisterClassExW(&wc);
-}
-
 bool IsFormWindow(HWND hwnd) {
   wchar_t name[32];
   if (GetClassNameW(hwnd, name, 32) == 0 || lstrcmpW(name, kFormClass) != 0) return false;
@@ -100,7 +84,7 @@ HINSTANCE ModuleOf(const Win32Platform& win32) {
 // --- MessageWindow ---------------------------------------------------------------
 
 MessageWindow::MessageWindow(HINSTANCE instance, Handler handler) : handler_(std::move(handler)) {
-  RegisterOnce(instance, kMessageClass, &MessageWindow::Procedure, 0, nullptr);
+  RegisterWindowClass(instance, kMessageClass, &MessageWindow::Procedure, 0, nullptr);
   hwnd_ = CreateWindowExW(0, kMessageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                           nullptr);
   if (hwnd_ != nullptr) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -141,7 +125,7 @@ LRESULT CALLBACK MessageWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam
 FormImpl::FormImpl(Form* owner, Win32Platform& win32, FormKind kind)
     : owner(owner), win32(win32), kind(kind) {
   const HINSTANCE instance = ModuleOf(win32);
-  RegisterOnce(instance, kFormClass, FormProcedure, CS_DBLCLKS,
+  RegisterWindowClass(instance, kFormClass, FormProcedure, CS_DBLCLKS,
                reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
@@ -763,6 +747,22 @@ bool TranslateFormMessage(MSG& message) {
   if (message.message == WM_KEYDOWN && ControlKey(*form, message)) return true;
   // Tab, the arrow keys within a group and Alt with a caption's letter.
   return IsDialogMessageW(window, &message) != FALSE;
+}
+
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, UINT style,
+                  HBRUSH background) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(instance, name, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
 }
 
 }  // namespace vx::platform

@@ -121,6 +121,11 @@ void ApplyTimer(TimerImpl* timer);
 // The timer's form goes: it stops for good.
 void KillTimerOf(TimerImpl* timer);
 
+// Registers a window class of the backend's module unless it is registered
+// already, with the arrow cursor.
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, UINT style,
+                         HBRUSH background);
+
 // The form a window of ours belongs to (the form's own window or any
 // window inside it); null for windows of other programs and windows that
 // belong to no form.

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -241,23 +240,9 @@ bool Win32Platform::TakeInstanceLock() {
   return true;
 }
 
-void Win32Platform::PrefetchBitmap(const std::filesystem::path& file) {
-  try {
-    prefetched_.emplace_back(file, std::async(std::launch::async, LoadBitmapFile, file));
-  } catch (const std::system_error&) {
-    // No thread to be had: the file is read when it is asked for.
-  }
-}
+void Win32Platform::PrefetchBitmap(const std::filesystem::path& file) { prefetch_.Start(file); }
 
-BitmapLoad Win32Platform::LoadBitmap(const std::filesystem::path& file) {
-  for (auto it = prefetched_.begin(); it != prefetched_.end(); ++it) {
-    if (it->first != file) continue;
-    std::future<BitmapLoad> load = std::move(it->second);
-    prefetched_.erase(it);
-    return load.get();
-  }
-  return LoadBitmapFile(file);
-}
+BitmapLoad Win32Platform::LoadBitmap(const std::filesystem::path& file) { return prefetch_.Load(file); }
 
 std::vector<Rect> Win32Platform::Monitors() {
   std::vector<Rect> monitors;

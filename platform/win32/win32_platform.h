@@ -8,12 +8,12 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/bitmap_file.h"
 #include "platform/platform.h"
 
 namespace vx::platform {
@@ -91,7 +91,7 @@ class Win32Platform : public Platform {
   bool heldEnd_ = false;
   HANDLE instanceMutex_ = nullptr;
   std::unique_ptr<Sequencer> sequencer_;
-  std::vector<std::pair<std::filesystem::path, std::future<BitmapLoad>>> prefetched_;
+  BitmapPrefetch prefetch_;
   std::unique_ptr<SaverSystem> system_;
 };
 

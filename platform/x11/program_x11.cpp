@@ -169,23 +169,9 @@ void X11Platform::EndProgram(int status) {
   ::_exit(status);
 }
 
-void X11Platform::PrefetchBitmap(const std::filesystem::path& file) {
-  try {
-    prefetched_.emplace_back(file, std::async(std::launch::async, LoadBitmapFile, file));
-  } catch (const std::system_error&) {
-    // No thread to be had: the file is read when it is asked for.
-  }
-}
+void X11Platform::PrefetchBitmap(const std::filesystem::path& file) { prefetch_.Start(file); }
 
-BitmapLoad X11Platform::LoadBitmap(const std::filesystem::path& file) {
-  for (auto it = prefetched_.begin(); it != prefetched_.end(); ++it) {
-    if (it->first != file) continue;
-    std::future<BitmapLoad> load = std::move(it->second);
-    prefetched_.erase(it);
-    return load.get();
-  }
-  return LoadBitmapFile(file);
-}
+BitmapLoad X11Platform::LoadBitmap(const std::filesystem::path& file) { return prefetch_.Load(file); }
 
 Surface X11Platform::DrawText(const std::string& text, const TextStyle& style) {
   QFont font(QString::fromStdString(style.fontFamily));

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/bitmap_file.h"
 #include "platform/platform.h"
 
 class QAbstractNativeEventFilter;
@@ -99,7 +99,7 @@ class X11Platform : public Platform {
   bool lockAsked_ = false;
   bool lockTaken_ = false;
   std::unique_ptr<LoadedSequencer> sequencer_;
-  std::vector<std::pair<std::filesystem::path, std::future<BitmapLoad>>> prefetched_;
+  BitmapPrefetch prefetch_;
   std::unique_ptr<SaverSystem> system_;
   HostWatch* hostWatch_ = nullptr;
   QAbstractNativeEventFilter* stackingWatch_ = nullptr;
