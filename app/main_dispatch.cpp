@@ -51,6 +51,8 @@ void Main(Starter& s) {
   // full-screen savers on one display are never right.
   const bool fullScreen = !Contains(raw, "/p") && !Contains(raw, "/c") && !Contains(raw, "/a");
   if (fullScreen && !s.displayProperties && !s.platform.TakeInstanceLock()) s.platform.End();
+  // Nothing may show a box over an open desktop while its user is away.
+  if (fullScreen) s.platform.CoverMonitors();
 
   s.platform.Randomness().Randomize();
   GetData(s.platform, s.settings);

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/sequencer_fluidsynth.h"
+#include "platform/music/sequencer_fluidsynth.h"
 
 namespace {
 

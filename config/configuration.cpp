@@ -143,6 +143,8 @@ Configuration::Configuration(platform::Platform& platform, const Settings& setti
       Label2(speedFrame, "Fast", {136, 37, 41, 17}, Alignment::kRight),
       cmdOK(*this, "&Apply Changes", {8, 368, 113, 21}),
       cmdCancel(*this, "&Cancel", {296, 368, 113, 21}) {
+  OnLoad([this] { Form_Load(); });
+  OnUnload([this] { Form_Unload(); });
   SetCaption("ScreenSaver Options");
   SetClientSize(417, 397);
 
@@ -179,7 +181,7 @@ Configuration::Configuration(platform::Platform& platform, const Settings& setti
   const std::filesystem::path dataDir = GetWinDir(platform);
   for (int i = 1; i <= 9; ++i) {
     pic[static_cast<size_t>(i)] =
-        platform::Picture::Load((dataDir / ("thumb" + std::to_string(i) + ".png")).string());
+        platform::Picture::Load(platform, (dataDir / ("thumb" + std::to_string(i) + ".png")).string());
   }
 
   for (int index : piccheck.Indices()) {

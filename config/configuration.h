@@ -66,14 +66,9 @@ class Configuration : public platform::Form {
   // The message dialog, loaded when "Change" first shows it.
   std::unique_ptr<messageentry> messageEntry;
 
- protected:
+ private:
   void Form_Load();
   void Form_Unload();
-
- private:
-  // The window system's events, handed to the handlers above.
-  void OnLoad() override { Form_Load(); }
-  void OnUnload() override { Form_Unload(); }
 };
 
 // Creates and loads the options dialog, which fills itself from the settings

@@ -14,6 +14,9 @@ messageentry::messageentry(platform::Platform& platform, const Settings& setting
       Text1(*this, {24, 32, 297, 19}),
       Apply(*this, "&Apply Changes", {24, 64, 121, 25}),
       Cancel(*this, "&Cancel", {200, 64, 121, 25}) {
+  OnLoad([this] { Form_Load(); });
+  OnActivate([this] { Form_Activate(); });
+  OnKeyPress([this](int charCode) { Form_KeyPress(charCode); });
   SetCaption("Text Message");
   SetClientSize(345, 95);
   // Left only through its two buttons or Enter: no close box, and Enter is

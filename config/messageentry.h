@@ -25,16 +25,10 @@ class messageentry : public platform::Form {
   platform::CommandButton Apply;
   platform::CommandButton Cancel;
 
- protected:
+ private:
   void Form_Load();
   void Form_Activate();
   void Form_KeyPress(int charCode);
-
- private:
-  // The window system's events, handed to the handlers above.
-  void OnLoad() override { Form_Load(); }
-  void OnActivate() override { Form_Activate(); }
-  void OnKeyPress(int charCode) override { Form_KeyPress(charCode); }
 };
 
 }  // namespace vx

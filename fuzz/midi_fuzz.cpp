@@ -11,7 +11,7 @@
 
 #include "fuzz/scratch.h"
 #include "platform/sequencer.h"
-#include "platform/x11/sequencer_fluidsynth.h"
+#include "platform/music/sequencer_fluidsynth.h"
 
 namespace {
 

@@ -19,6 +19,11 @@ namespace vx::platform {
 // picture that would take more than 256 MB. Needs no application object.
 BitmapLoad LoadBitmapFile(const std::filesystem::path& file);
 
+// Reads a picture of any format the system's decoder knows (PNG, BMP) at
+// its own size; empty when it cannot be read. Only plain files are read: a
+// pipe or a device could keep the reader waiting.
+Surface LoadPictureFile(const std::filesystem::path& file);
+
 // Files read ahead on other threads: a backend's PrefetchBitmap starts one,
 // and its LoadBitmap takes what was read (or reads the file then).
 class BitmapPrefetch {

@@ -21,27 +21,32 @@
 namespace vx::platform {
 
 struct ControlImpl;
-struct PictureImpl;
+struct FormImpl;
+class ControlPeer;
 class Frame;
+enum class ControlKind;
 
 // A picture read from a file and kept in memory for picture boxes to show.
 // Copies share the one picture.
 class Picture {
  public:
-  Picture();
-  // PNG or BMP. A missing or unreadable file gives an empty picture.
-  static Picture Load(const std::string& path);
-  bool Empty() const;
-  int Width() const;
-  int Height() const;
+  Picture() = default;
+  // PNG or BMP, through the platform. A missing or unreadable file gives an
+  // empty picture.
+  static Picture Load(Platform& platform, const std::string& path);
+  static Picture FromSurface(Surface surface);
+  bool Empty() const { return surface_ == nullptr; }
+  int Width() const { return surface_ ? surface_->Width() : 0; }
+  int Height() const { return surface_ ? surface_->Height() : 0; }
   // 0x00RRGGBB, or 0xFFFFFFFF outside the picture.
-  uint32_t Pixel(int x, int y) const;
+  uint32_t Pixel(int x, int y) const { return surface_ ? surface_->Pixel(x, y) : 0xFFFFFFFF; }
+  // The pixels, for a backend to show; null when empty.
+  const Surface* Pixels() const { return surface_.get(); }
   // The same loaded picture; all empty pictures are the same.
-  friend bool operator==(const Picture& a, const Picture& b) { return a.impl_ == b.impl_; }
+  friend bool operator==(const Picture& a, const Picture& b) { return a.surface_ == b.surface_; }
 
  private:
-  friend class PictureBox;
-  std::shared_ptr<const PictureImpl> impl_;
+  std::shared_ptr<const Surface> surface_;
 };
 
 // Where a control goes: straight on a form, or inside a frame on one.
@@ -52,7 +57,7 @@ class Container {
 
  private:
   friend class Control;
-  Form* form_ = nullptr;
+  FormImpl* form_ = nullptr;
   Frame* frame_ = nullptr;
 };
 
@@ -78,20 +83,29 @@ class Control {
   Rect Geometry() const;
 
  protected:
-  enum class Kind { kFrame, kOption, kCheck, kCombo, kScroll, kLabel, kPicture, kButton, kText };
-  Control(Container container, Rect rect, Kind kind);
-
-  std::unique_ptr<ControlImpl> impl_;
+  Control(Container container, ControlKind kind, Rect rect, const std::string& caption = {},
+          Alignment alignment = Alignment::kLeft);
+  ControlPeer& peer() const;
+  // What the user did to the control, as its native control reports it.
+  virtual void UserChanged(int value) { (void)value; }
+  // The controls in the same container as this one.
+  std::vector<Control*> Neighbours() const;
 
  private:
   friend struct ControlImpl;
+  friend ControlPeer& PeerOf(const Control& control);
+  friend Platform& PlatformOf(const Control& control);
+  std::unique_ptr<ControlImpl> impl_;
 };
 
 // A box with a bold caption that groups the controls placed in it.
 class Frame : public Control {
  public:
   Frame(Container container, const std::string& caption, Rect rect);
-  std::string Caption() const;
+  std::string Caption() const { return caption_; }
+
+ private:
+  std::string caption_;
 };
 
 // Selecting one option button clears the others in the same container; a
@@ -101,11 +115,14 @@ class OptionButton : public Control {
   OptionButton(Container container, const std::string& caption, Rect rect);
   // Selecting runs the click reaction when the button was not selected.
   void SetValue(bool selected);
-  bool Value() const;
-  std::string Caption() const;
-  void OnClick(std::function<void()> reaction);
+  bool Value() const { return value_; }
+  std::string Caption() const { return caption_; }
+  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
 
  private:
+  void UserChanged(int value) override;
+  std::string caption_;
+  bool value_ = false;
   std::function<void()> click_;
 };
 
@@ -114,11 +131,14 @@ class CheckBox : public Control {
   CheckBox(Container container, const std::string& caption, Rect rect);
   // A change of the tick runs the click reaction.
   void SetValue(bool ticked);
-  bool Value() const;
-  std::string Caption() const;
-  void OnClick(std::function<void()> reaction);
+  bool Value() const { return value_; }
+  std::string Caption() const { return caption_; }
+  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
 
  private:
+  void UserChanged(int value) override;
+  std::string caption_;
+  bool value_ = false;
   std::function<void()> click_;
 };
 
@@ -127,18 +147,22 @@ class ComboBox : public Control {
  public:
   ComboBox(Container container, Rect rect);
   void AddItem(const std::string& text);
-  int ListCount() const;
+  int ListCount() const { return static_cast<int>(items_.size()); }
+  // An index outside the list gives an empty text.
   std::string List(int index) const;
   // -1 clears the choice. Any other index outside the list throws
   // std::out_of_range and leaves the choice as it was. A change runs the click
   // reaction.
   void SetListIndex(int index);
-  int ListIndex() const;
+  int ListIndex() const { return index_; }
   // The chosen entry's text; empty when none is chosen.
-  std::string Text() const;
-  void OnClick(std::function<void()> reaction);
+  std::string Text() const { return List(index_); }
+  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
 
  private:
+  void UserChanged(int value) override;
+  std::vector<std::string> items_;
+  int index_ = -1;
   std::function<void()> click_;
 };
 
@@ -147,18 +171,23 @@ class ComboBox : public Control {
 class HScrollBar : public Control {
  public:
   HScrollBar(Container container, Rect rect);
+  // A value outside the new range moves to its nearer end, without the
+  // change reaction.
   void SetRange(int min, int max);
-  int Min() const;
-  int Max() const;
+  int Min() const { return min_; }
+  int Max() const { return max_; }
   // A value outside Min to Max throws std::out_of_range and leaves the bar
   // where it was.
   void SetValue(int value);
-  int Value() const;
+  int Value() const { return value_; }
   void SetSmallChange(int step);
   void SetLargeChange(int step);
-  void OnChange(std::function<void()> reaction);
+  void OnChange(std::function<void()> reaction) { change_ = std::move(reaction); }
 
  private:
+  void UserChanged(int value) override;
+  int min_ = 0, max_ = 32767, value_ = 0;
+  int small_ = 1, large_ = 1;
   std::function<void()> change_;
 };
 
@@ -168,7 +197,10 @@ class TextLabel : public Control {
   TextLabel(Container container, const std::string& caption, Rect rect,
             Alignment alignment = Alignment::kLeft);
   void SetCaption(const std::string& caption);
-  std::string Caption() const;
+  std::string Caption() const { return caption_; }
+
+ private:
+  std::string caption_;
 };
 
 // A black box with a sunken border showing a picture at its top-left corner.
@@ -178,7 +210,11 @@ class PictureBox : public Control {
   // With auto-size on, the box takes its picture's size plus the border.
   void SetAutoSize(bool on);
   void SetPicture(const Picture& picture);
-  Picture CurrentPicture() const;
+  Picture CurrentPicture() const { return picture_; }
+
+ private:
+  Picture picture_;
+  bool autoSize_ = false;
 };
 
 // A push button; "&" in the caption marks the Alt key letter.
@@ -188,11 +224,14 @@ class CommandButton : public Control {
   // Enter anywhere in the window clicks the default button, unless the focus
   // is on another command button, which Enter clicks instead.
   void SetDefault(bool on);
-  bool Default() const;
-  std::string Caption() const;
-  void OnClick(std::function<void()> reaction);
+  bool Default() const { return default_; }
+  std::string Caption() const { return caption_; }
+  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
 
  private:
+  void UserChanged(int value) override;
+  std::string caption_;
+  bool default_ = false;
   std::function<void()> click_;
 };
 

@@ -1,6 +1,8 @@
-// Windows, timers and labels: the thin part of the toolkit the program's
-// windows are built from. A window class derives from Form and overrides the
-// handlers it needs; nothing here exposes the toolkit underneath.
+// Windows, timers and foreign windows: the part of the toolkit the
+// program's windows are built from. A window class derives from Form and
+// binds a handler to each event it answers, as controls and timers do;
+// nothing here exposes the system underneath. The state every system
+// shares lives here once; each backend only shows it (window_system.h).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,7 @@
 namespace vx::platform {
 
 struct FormImpl;
-struct TimerImpl;
+class Control;
 
 enum class FormKind {
   kDialog,      // an ordinary top-level window with a frame
@@ -23,8 +25,8 @@ enum class FormKind {
   kEmbedded,    // borderless, made a child of another program's window
 };
 
-// Key codes passed to OnKeyDown follow the toolkit's key numbers; the
-// character code of OnKeyPress is the typed character (13 for Enter).
+enum class Alignment { kLeft, kCenter, kRight };
+
 class Form {
  public:
   Form(Platform& platform, FormKind kind);
@@ -32,7 +34,22 @@ class Form {
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  // Creates the window if needed and runs OnLoad once; does not show it.
+  // The window's events, each answered by one handler of the window class.
+  // An event with no handler does nothing.
+  void OnLoad(std::function<void()> handler);
+  void OnActivate(std::function<void()> handler);
+  // Returns false to cancel the close.
+  void OnQueryUnload(std::function<bool()> handler);
+  void OnUnload(std::function<void()> handler);
+  // A click at a point of the client area, in device pixels.
+  void OnClick(std::function<void(int x, int y)> handler);
+  void OnDoubleClick(std::function<void()> handler);
+  // Key codes are the window system's; the character code is the typed
+  // character (13 for Enter), and a key that types none has no key press.
+  void OnKeyDown(std::function<void(int keyCode)> handler);
+  void OnKeyPress(std::function<void(int charCode)> handler);
+
+  // Runs the load handler once; does not show the window.
   void Load();
   bool Loaded() const;
   // Show (modeless) loads first when needed. A dialog window also becomes
@@ -40,8 +57,9 @@ class Form {
   void Show();
   void Hide();
   bool Visible() const;
-  // Asks to close: OnQueryUnload may cancel; otherwise OnUnload runs
-  // and the window goes. When the last loaded window goes, the program ends.
+  // Asks to close: the query-unload handler may cancel; otherwise the unload
+  // handler runs and the window goes. When the last loaded window goes, the
+  // program ends.
   void Unload();
 
   void SetCaption(const std::string& caption);
@@ -64,9 +82,9 @@ class Form {
   // requests to close: only its own controls can put it away.
   void SetCloseBox(bool on);
 
-  // With this on, OnKeyDown and OnKeyPress see every key press
-  // before the focused control does. A key whose handler hid or unloaded the
-  // window goes no further.
+  // With this on, the key handlers see every key press before the focused
+  // control does. A key whose handler hid or unloaded the window goes no
+  // further.
   void SetKeysFirst(bool on);
 
   // Runs the action once, when the window has next been shown and the window
@@ -81,10 +99,10 @@ class Form {
   void SetMonitor(int index);
 
   // Shows the surface in the client area, one surface pixel per device
-  // pixel, with the window's labels on top: what was drawn into it since the
-  // last call goes to the screen now (its damage is taken), and all of it
-  // whenever the window is exposed. The surface must stay alive, and stay
-  // the same object, until the window goes or the next call names another.
+  // pixel: what was drawn into it since the last call goes to the screen now
+  // (its damage is taken), and all of it whenever the window is exposed.
+  // The surface must stay alive, and stay the same object, until the window
+  // goes or the next call names another.
   void Present(Surface& image);
 
   // Makes this window a child of a foreign window and shows it there at
@@ -100,20 +118,8 @@ class Form {
 
   Platform& platform() const { return platform_; }
 
- protected:
-  virtual void OnLoad() {}
-  virtual void OnActivate() {}
-  // Return false to cancel the close.
-  virtual bool OnQueryUnload() { return true; }
-  virtual void OnUnload() {}
-  virtual void OnClick() {}
-  virtual void OnDoubleClick() {}
-  virtual void OnKeyDown(int) {}
-  virtual void OnKeyPress(int) {}
-
  private:
   friend struct FormImpl;
-  friend class FormWidget;
   friend class Timer;
   friend class Control;
   Platform& platform_;
@@ -122,27 +128,30 @@ class Form {
 
 // A periodic timer owned by a form; ticks come through the event loop, one
 // at a time, and stop when the form unloads. A timer made with the platform
-// alone belongs to no window and ticks while it is enabled. Intervals below 10 ms are
-// raised to 10 ms, as the system timers the program was made for do: a tick
-// every millisecond would spend a core on frames nobody can see.
+// alone belongs to no window and ticks while it is enabled. Intervals below
+// 10 ms are raised to 10 ms, as the system timers the program was made for
+// do: a tick every millisecond would spend a core on frames nobody can see.
 class Timer {
  public:
   Timer(Form& owner, std::function<void()> onTick);
   Timer(Platform& platform, std::function<void()> onTick);
   ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
   void SetInterval(int milliseconds);
   int Interval() const;
   void SetEnabled(bool enabled);
   bool Enabled() const;
 
+  struct Impl;
+
  private:
-  std::unique_ptr<TimerImpl> impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
-enum class Alignment { kLeft, kCenter, kRight };
-
 // A window another program made and gave us to draw in, a saver framework's
-// (hack mode): no window of our own, no input taken, nothing grabbed.
+// (hack mode): no window of our own, no input taken, nothing grabbed. While
+// it exists it keeps the program running, as a loaded window does.
 class ForeignView {
  public:
   ForeignView(Platform& platform, intptr_t window);
@@ -159,8 +168,9 @@ class ForeignView {
   void OnDestroyed(std::function<void()> action);
   void OnResized(std::function<void(int width, int height)> action);
 
- private:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

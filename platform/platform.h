@@ -21,6 +21,7 @@ namespace vx::platform {
 
 class Sequencer;
 class SaverSystem;
+class WindowSystem;
 
 struct TextStyle {
   std::string fontFamily = "Arial";
@@ -53,6 +54,12 @@ class Platform {
   // full-screen mode only.
   virtual bool TakeInstanceLock() = 0;
 
+  // Covers every monitor in black at once: a saver starts while its user is
+  // away, and nothing of the run may show a box over an open desktop. The
+  // full-screen windows take the cover's place. Main, for the full-screen
+  // mode, before anything is read.
+  virtual void CoverMonitors() {}
+
   // Ends the program at once with the exit status: windows, timers and
   // music go. CleanUp, the options dialog's unload, a refused hack-mode
   // window (status 1). Never returns.
@@ -76,6 +83,11 @@ class Platform {
 
   // Reads a BMP file at its own size. LoadPicDC.
   virtual BitmapLoad LoadBitmap(const std::filesystem::path& file) = 0;
+  // Reads a picture of any common format (PNG, BMP) at its own size; empty
+  // when it cannot be read. The options dialog's thumbnails.
+  virtual Surface LoadPicture(const std::filesystem::path& file) {
+    return LoadBitmap(file).surface;
+  }
   // Starts reading a file LoadBitmap will be asked for soon, on another core
   // where there is one; LoadBitmap then hands over what was read. LoadPics,
   // for the larger sheet while it reads the other.
@@ -106,6 +118,30 @@ class Platform {
   // it with a number.
   Random& Randomness() { return random_; }
 
+  // The backend's windows, controls and timers. The window core.
+  virtual WindowSystem& Windows() = 0;
+
+  // Runs a handler of a window, a control or a timer from the event loop.
+  // Nothing it throws crosses the system's code: an error is reported on
+  // stderr with its text and stops there, and the end of the program as a
+  // test backend throws it is held until RethrowHeldEnd. The window core.
+  void RunHandler(const std::function<void()>& handler);
+  // Throws the end held since the last call, if there is one. A test
+  // driver, once the event it delivered has been handled.
+  void RethrowHeldEnd();
+
+  // Loaded windows and foreign windows drawn in keep the program running;
+  // when the last one is unloaded, the program ends. One destroyed without
+  // an unload (at the program's end, in a test) only stops counting. The
+  // window core.
+  void WindowOpened() { ++openWindows_; }
+  void WindowUnloaded();
+  void WindowDestroyed() { --openWindows_; }
+  int OpenWindows() const { return openWindows_; }
+
+  // The cursor's display count (see ShowCursor in forms.h).
+  int cursorCount = 0;
+
  protected:
   // The backend's end of the program; never returns.
   virtual void EndProgram(int status) = 0;
@@ -115,6 +151,8 @@ class Platform {
  private:
   Random random_;
   bool messagesToStderr_ = false;
+  bool heldEnd_ = false;
+  int openWindows_ = 0;
 };
 
 // How a test backend ends the program: End throws it. It is no

@@ -44,6 +44,8 @@ PreviewScreen::PreviewScreen(Platform& platform, const std::array<int32_t, 4>& h
       previewtimer(*this, [this] { previewtimer_Timer(); }),
       spriteDC_(spriteDC),
       cleanUp_(std::move(cleanUp)) {
+  OnLoad([this] { Form_Load(); });
+  OnUnload([this] { Form_Unload(); });
   previewtimer.SetInterval(kTickMilliseconds);
   sprite& one = sprites[1];
   Guard(platform, kInitError, [&] {

@@ -31,14 +31,9 @@ class PreviewScreen : public platform::Form {
   // What the window shows: the cels drawn on black.
   platform::Surface image;
 
- protected:
+ private:
   void Form_Load();
   void Form_Unload();
-
- private:
-  // The window system's events, handed to the handlers above.
-  void OnLoad() override { Form_Load(); }
-  void OnUnload() override { Form_Unload(); }
 
   const platform::Surface& spriteDC_;
   std::function<void()> cleanUp_;

@@ -27,6 +27,13 @@ ScreenSaver::ScreenSaver(Platform& platform, const RunState& run, Scene& scene, 
       MusicTimer(*this, [this] { MusicTimer_Timer(); }),
       cleanUp_(std::move(cleanUp)),
       startMusic_(startMusic) {
+  OnLoad([this] { Form_Load(); });
+  OnClick([this](int x, int y) { Form_Click(x, y); });
+  OnDoubleClick([this] { Form_DblClick(); });
+  OnKeyDown([this](int keyCode) { Form_KeyDown(keyCode); });
+  OnKeyPress([this](int charCode) { Form_KeyPress(charCode); });
+  OnQueryUnload([this] { return Form_QueryUnload(); });
+  OnUnload([this] { Form_Unload(); });
   maintimer.SetInterval(1);
   MusicTimer.SetInterval(10000);
   MusicTimer.SetEnabled(music != nullptr);
@@ -68,7 +75,13 @@ void ScreenSaver::MusicTimer_Timer() {
   if (music != nullptr && !music->MusicTimer_Timer()) MusicTimer.SetEnabled(false);
 }
 
-void ScreenSaver::Form_Click() { CloseOnInput(); }
+void ScreenSaver::Form_Click(int x, int y) {
+  const Rect& label = scene.screenlabelBox;
+  const bool onMessage = scene.settings.message != 0 && !scene.screenlabel.Empty() &&
+                         x >= label.x && x < label.x + label.width && y >= label.y &&
+                         y < label.y + label.height;
+  if (!onMessage) CloseOnInput();
+}
 void ScreenSaver::Form_DblClick() { CloseOnInput(); }
 void ScreenSaver::Form_KeyDown(int) { CloseOnInput(); }
 void ScreenSaver::Form_KeyPress(int) { CloseOnInput(); }

@@ -39,9 +39,11 @@ class ScreenSaver : public platform::Form {
   platform::Timer maintimer;
   platform::Timer MusicTimer;
 
-  // Input and closing; public so the run's end can be driven directly.
+  // The window's events; public so the run's end can be driven directly.
   void Form_Load();
-  void Form_Click();
+  // A click on the message lands on the message, which takes no clicks;
+  // anywhere else it ends the run.
+  void Form_Click(int x, int y);
   void Form_DblClick();
   void Form_KeyDown(int keyCode);
   void Form_KeyPress(int charCode);
@@ -53,15 +55,6 @@ class ScreenSaver : public platform::Form {
   std::function<void()> cleanUp_;
   bool startMusic_;
   std::vector<ScreenSaver*> led_;
-
-  // The window system's events, handed to the handlers above.
-  void OnLoad() override { Form_Load(); }
-  void OnClick() override { Form_Click(); }
-  void OnDoubleClick() override { Form_DblClick(); }
-  void OnKeyDown(int keyCode) override { Form_KeyDown(keyCode); }
-  void OnKeyPress(int charCode) override { Form_KeyPress(charCode); }
-  bool OnQueryUnload() override { return Form_QueryUnload(); }
-  void OnUnload() override { Form_Unload(); }
 };
 
 // The message as the saver shows it: bold dark green on black.

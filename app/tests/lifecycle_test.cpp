@@ -3,14 +3,14 @@
 #include "app/starter.h"
 #include "platform/forms.h"
 #include "platform/testing/bmp.h"
-#include "platform/testing/x11_test_platform.h"
+#include "platform/testing/null_test_platform.h"
 
 namespace vx {
 namespace {
 
 class LifecycleTest : public ::testing::Test {
  protected:
-  vx::testing::X11TestPlatform platform;
+  vx::testing::NullTestPlatform platform;
   Starter s{platform};
 };
 
@@ -72,7 +72,7 @@ TEST_F(LifecycleTest, ThePasswordRuleAsksBeforeTheRunEnds) {
 TEST_F(LifecycleTest, KeysAndClicksEndOnlyAFullScreenRun) {
   using Handler = void (*)(ScreenSaver&);
   const Handler handlers[] = {
-      [](ScreenSaver& w) { w.Form_Click(); },
+      [](ScreenSaver& w) { w.Form_Click(1, 1); },
       [](ScreenSaver& w) { w.Form_DblClick(); },
       [](ScreenSaver& w) { w.Form_KeyDown(0x01000004); },  // a key without a character
       [](ScreenSaver& w) { w.Form_KeyPress('x'); },
@@ -91,6 +91,44 @@ TEST_F(LifecycleTest, KeysAndClicksEndOnlyAFullScreenRun) {
     handler(framed);  // any other mode: nothing happens
   }
   EXPECT_EQ(platform.ends, 4);
+}
+
+// The message is a label of its own: a click on it does not end the run,
+// a click anywhere else does, and keys end it wherever the pointer is.
+TEST_F(LifecycleTest, AClickOnTheMessageDoesNotEndTheRun) {
+  Settings settings;
+  settings.message = -1;
+  settings.messagetext = "hello";
+  Scene scene(platform, settings, 1024, 768);
+  RunState run;
+  run.runMode = 1;
+  ScreenSaver window(platform, run, scene, nullptr, [&] { platform.End(); });
+  window.Load();  // places the message
+  const platform::Rect label = scene.screenlabelBox;
+  ASSERT_GT(label.width, 0);
+  platform::NullWindow& shown = platform::NullWindowSystem::Of(window);
+  struct Case {
+    const char* where;
+    int x, y;
+    bool ends;
+  } cases[] = {
+      {"its top-left pixel", label.x, label.y, false},
+      {"its bottom-right pixel", label.x + label.width - 1, label.y + label.height - 1, false},
+      {"just left of it", label.x - 1, label.y, true},
+      {"just below it", label.x, label.y + label.height, true},
+      {"the middle of the screen", 512, 384, true},
+  };
+  for (const Case& c : cases) {
+    if (c.ends) {
+      EXPECT_THROW(shown.Click(c.x, c.y), platform::EndOfProgram) << c.where;
+    } else {
+      shown.Click(c.x, c.y);
+    }
+  }
+  EXPECT_THROW(shown.Key(65), platform::EndOfProgram);
+  // With the message off, the same place is just the screen.
+  scene.settings.message = 0;
+  EXPECT_THROW(shown.Click(label.x, label.y), platform::EndOfProgram);
 }
 
 TEST_F(LifecycleTest, CleanUpShowsTheCursorReleasesEverySurfaceAndEnds) {
@@ -129,7 +167,19 @@ TEST_F(LifecycleTest, StartSaverSetsUpAScenePerMonitorAndShowsIt) {
   EXPECT_EQ(s.screenSavers[0]->maintimer.Interval(), 70);
   EXPECT_TRUE(s.screenSavers[0]->maintimer.Enabled());
   EXPECT_TRUE(platform.boxes.empty());
-  EXPECT_THROW(s.screenSavers[0]->Form_KeyPress('q'), platform::EndOfProgram);
+  // Each monitor's window covers it and shows its scene; frames come every
+  // 70 ms, and only what changed goes to the screen.
+  platform::NullWindow& first = platform::NullWindowSystem::Of(*s.screenSavers[0]);
+  EXPECT_TRUE(first.visible);
+  EXPECT_TRUE(first.topmost);
+  EXPECT_FALSE(platform.windows.cursorVisible);
+  ASSERT_EQ(first.presented, &s.scenes[0]->surfaces.bufferDC);
+  const size_t presents = first.presents.size();
+  platform.Advance(70 * 3);
+  EXPECT_EQ(first.presents.size(), presents + 3);
+  EXPECT_LT(first.presents.back().size(), 20u);
+  EXPECT_THROW(first.Key(24), platform::EndOfProgram);
+  EXPECT_TRUE(platform.windows.cursorVisible);
 }
 
 }  // namespace

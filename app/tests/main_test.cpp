@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/starter.h"
-#include "platform/testing/x11_test_platform.h"
+#include "platform/testing/null_test_platform.h"
 
 namespace vx {
 namespace {
@@ -10,7 +10,7 @@ class MainTest : public ::testing::Test {
  protected:
   // Runs Main on the command line; returns the mode it started, or "ended".
   std::string Dispatch(const std::string& commandLine) {
-    platform.SetCommandLine(commandLine);
+    platform.commandLine = commandLine;
     Starter s(platform);
     std::string chosen = "none";
     s.modes.runPreview = [&](Starter&) { chosen = "preview"; };
@@ -28,7 +28,7 @@ class MainTest : public ::testing::Test {
     lastCommandLine = s.commandLine;
     return chosen;
   }
-  vx::testing::X11TestPlatform platform;
+  vx::testing::NullTestPlatform platform;
   int speedSeen = 0;
   std::string lastCommandLine;
 };
@@ -69,6 +69,23 @@ TEST_F(MainTest, SecondFullScreenSaverEndsBeforeReadingSettings) {
   EXPECT_EQ(Dispatch("/s"), "saver");
 }
 
+// A saver starts while its user is away: the monitors are covered before
+// anything is read that could show a box, and only for the full-screen mode.
+TEST_F(MainTest, TheFullScreenModeCoversTheMonitorsBeforeReadingTheSettings) {
+  platform.folders.WriteSettings("[Vexlar]\nspeed=99999\n");  // a box while reading
+  int coversWhenBoxed = -1;
+  platform.onBox = [&] { coversWhenBoxed = platform.covers; };
+  EXPECT_EQ(Dispatch("/s"), "saver");
+  EXPECT_EQ(platform.covers, 1);
+  EXPECT_EQ(coversWhenBoxed, 1);
+  for (const char* other : {"/p 5", "/c", "/a 1"}) Dispatch(other);
+  EXPECT_EQ(platform.covers, 1);
+  // A second saver, refused, covers nothing.
+  platform.anotherSaverRunning = true;
+  EXPECT_EQ(Dispatch("/s"), "ended");
+  EXPECT_EQ(platform.covers, 1);
+}
+
 TEST_F(MainTest, SettingsAreReadBeforeTheModeStarts) {
   platform.folders.WriteSettings("[Vexlar]\nspeed=33\n");
   EXPECT_EQ(Dispatch("/s"), "saver");
@@ -84,7 +101,7 @@ TEST_F(MainTest, ChangePasswordReadsTheOwnerAfterTheSwitch) {
   for (const Case& c : cases) {
     platform.boxes.clear();
     platform.system.passwordChanges.clear();
-    platform.SetCommandLine(c.commandLine);
+    platform.commandLine = c.commandLine;
     Starter s(platform);
     ChangePassword(s);
     EXPECT_EQ(s.run.runMode, 3);
@@ -95,15 +112,6 @@ TEST_F(MainTest, ChangePasswordReadsTheOwnerAfterTheSwitch) {
     }
     EXPECT_EQ(platform.system.passwordChanges, std::vector<intptr_t>{c.owner}) << c.commandLine;
   }
-}
-
-// On Linux the password mode says, in a plain box, who keeps passwords.
-TEST(PasswordMode, TheDesktopsLockIsNamed) {
-  vx::testing::X11TestPlatform platform;
-  platform.X11Platform::System().ChangePassword(0);
-  ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].title, "Vexlar");
-  EXPECT_NE(platform.boxes[0].text.find("screen lock"), std::string::npos);
 }
 
 }  // namespace

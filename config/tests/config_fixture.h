@@ -15,7 +15,7 @@
 #include "config/messageentry.h"
 #include "platform/forms.h"
 #include "platform/testing/ui_driver.h"
-#include "platform/testing/x11_test_platform.h"
+#include "platform/testing/dialog_test_platform.h"
 #include "state/settings.h"
 
 namespace vx {
@@ -72,7 +72,7 @@ class ConfigFixture : public ::testing::Test {
   }
 
   // Made first and gone last: every window below is made with it.
-  vx::testing::X11TestPlatform backend;
+  vx::testing::DialogTestPlatform backend;
   Settings s;
   std::unique_ptr<Configuration> window;
 };

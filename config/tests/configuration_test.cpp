@@ -274,7 +274,7 @@ TEST_F(ConfigurationTest, MissingThumbnailsLeaveThePreviewBlack) {
 TEST_F(ConfigurationTest, LoadConfigurationShowsTheDialogWithTheSettingsRead) {
   // The dialog stays for the rest of the run, and so must what it was made
   // with.
-  static vx::testing::X11TestPlatform lasting;
+  static vx::testing::DialogTestPlatform lasting;
   static Settings settings;
   lasting.folders.WriteSettings("[Vexlar]\npicchoice= 4\nquantity=5\n");
   GetData(lasting, settings);

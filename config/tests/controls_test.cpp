@@ -10,7 +10,7 @@
 
 #include "platform/forms.h"
 #include "platform/testing/ui_driver.h"
-#include "platform/testing/x11_test_platform.h"
+#include "platform/testing/dialog_test_platform.h"
 
 namespace vx {
 namespace {
@@ -32,7 +32,7 @@ class ControlsTest : public ::testing::Test {
     vx::testing::ProcessEvents(backend);
   }
   // Made ahead of the window the fixture holds, and gone after it.
-  vx::testing::X11TestPlatform backend;
+  vx::testing::DialogTestPlatform backend;
   Blank window{backend};
   platform::Frame frame{window, "Group", {0, 0, 300, 100}};
 };
@@ -122,11 +122,11 @@ TEST_F(ControlsTest, DisabledOrHiddenControlsIgnoreClicksAndKeepTheirOwnSettings
 TEST_F(ControlsTest, PicturesThatCannotBeReadAreEmpty) {
   const std::filesystem::path dir = backend.folders.dataDir();
   vx::testing::WriteSolidPng((dir / "red.png").string(), 4, 3, 0xFF0000);
-  const platform::Picture red = platform::Picture::Load((dir / "red.png").string());
+  const platform::Picture red = platform::Picture::Load(backend, (dir / "red.png").string());
   EXPECT_EQ(red.Width(), 4);
   EXPECT_EQ(red.Pixel(3, 2), 0xFF0000u);
-  EXPECT_TRUE(platform::Picture::Load((dir / "none.png").string()).Empty());
-  EXPECT_TRUE(platform::Picture::Load(dir.string()).Empty());
+  EXPECT_TRUE(platform::Picture::Load(backend, (dir / "none.png").string()).Empty());
+  EXPECT_TRUE(platform::Picture::Load(backend, dir.string()).Empty());
   platform::PictureBox box(window, {8, 110, 20, 20});
   box.SetAutoSize(true);
   box.SetPicture(red);

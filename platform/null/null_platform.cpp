@@ -4,10 +4,14 @@
 
 namespace vx::platform {
 
-NullPlatform::NullPlatform() { Randomness().Seed(1234); }
+NullPlatform::NullPlatform() {
+  Randomness().Seed(1234);
+  windows.afterEvent = [this] { RethrowHeldEnd(); };
+}
 
 void NullPlatform::ShowBox(const std::string& text, const std::string& title) {
   boxes.push_back({title, text});
+  if (onBox) onBox();
 }
 
 bool NullPlatform::TakeInstanceLock() {
@@ -24,6 +28,10 @@ void NullPlatform::EndProgram(int status) {
 // Pictures decode as they do on the system the tests run on.
 BitmapLoad NullPlatform::LoadBitmap(const std::filesystem::path& file) {
   return LoadBitmapFile(file);
+}
+
+Surface NullPlatform::LoadPicture(const std::filesystem::path& file) {
+  return LoadPictureFile(file);
 }
 
 Surface NullPlatform::DrawText(const std::string& text, const TextStyle& style) {

@@ -1,7 +1,8 @@
-// The test backend: no windows, no sound, no system. Boxes are recorded, the
-// end of the program throws EndOfProgram, the monitors and folders are what
-// the test says, the generator is seeded, and the sequencer and the saver
-// services are fakes the test scripts.
+// The test backend: no display, no sound, no system. Windows are records on
+// a manual clock, boxes are recorded, the end of the program throws
+// EndOfProgram, the monitors and folders are what the test says, the
+// generator is seeded, and the sequencer and the saver services are fakes
+// the test scripts.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/null/null_sequencer.h"
+#include "platform/null/null_windows.h"
 #include "platform/platform.h"
 #include "platform/null/null_saver_system.h"
 #include "platform/testing/boxes.h"
@@ -28,8 +30,10 @@ class NullPlatform : public Platform {
   std::filesystem::path DataDirectory() const override { return dataDirectory; }
   std::filesystem::path SettingsDirectory() const override { return settingsDirectory; }
   bool TakeInstanceLock() override;
+  void CoverMonitors() override { ++covers; }
   void OnTerminate(std::function<void()> action) override { terminateAction = std::move(action); }
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
+  Surface LoadPicture(const std::filesystem::path& file) override;
   // Text as a block of the background colour, 8 pixels a character wide:
   // there are no fonts here.
   Surface DrawText(const std::string& text, const TextStyle& style) override;
@@ -45,11 +49,17 @@ class NullPlatform : public Platform {
   }
   Sequencer& Music() override { return sequencer; }
   SaverSystem& System() override { return system; }
+  WindowSystem& Windows() override { return windows; }
+  // Moves the test's clock on (see NullWindowSystem::Advance).
+  void Advance(int milliseconds) { windows.Advance(milliseconds); }
 
   std::string commandLine;
   std::filesystem::path dataDirectory;
   std::filesystem::path settingsDirectory;
   std::vector<Box> boxes;
+  // Runs as each box is shown.
+  std::function<void()> onBox;
+  int covers = 0;
   int ends = 0;
   std::vector<std::string> texts() const {
     std::vector<std::string> result;
@@ -66,6 +76,7 @@ class NullPlatform : public Platform {
   std::function<void()> terminateAction;
   NullSequencer sequencer;
   NullSaverSystem system;
+  NullWindowSystem windows;
 
  protected:
   // Counts the end and throws EndOfProgram.

@@ -161,3 +161,16 @@ BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
 }
 
 }  // namespace vx::platform
+
+namespace vx::platform {
+
+Surface LoadPictureFile(const std::filesystem::path& file) {
+  if (!RegularFile(file)) return {};
+  QImageReader reader(QFile::decodeName(QByteArray(file.c_str())));
+  QImage image;
+  if (!reader.read(&image)) return {};
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  return Surface::FromPixels(rgb.width(), rgb.height(), CopyOf(rgb));
+}
+
+}  // namespace vx::platform

@@ -1,8 +1,7 @@
-// Puts a surface's rectangles straight into an X window, bypassing the
-// toolkit's painting: through memory shared with the X server when it
-// offers that (nothing is copied on our side), else through the connection.
-// The full-screen windows use it, and so does a window another program
-// gives us to draw in.
+// Puts a surface's rectangles straight into an X window: through memory
+// shared with the X server when it offers that (nothing is copied on our
+// side), else through the connection. The saver's windows use it, and so
+// does a window another program gives us to draw in.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -13,13 +12,9 @@
 
 namespace vx::platform {
 
-// The toolkit's own connection to the X server; null when the toolkit runs
-// without X (offscreen, in tests).
-xcb_connection_t* ToolkitConnection();
-
 class Presenter {
  public:
-  // For the window, on the toolkit's own connection.
+  // For the window, on the display's connection.
   Presenter(xcb_connection_t* connection, xcb_window_t window);
   ~Presenter();
   Presenter(const Presenter&) = delete;

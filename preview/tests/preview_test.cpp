@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <array>
 #include <climits>
 #include <filesystem>
@@ -11,7 +10,7 @@
 #include "platform/forms.h"
 #include "platform/surface.h"
 #include "platform/testing/bmp.h"
-#include "platform/testing/x11_test_platform.h"
+#include "platform/testing/null_test_platform.h"
 #include "preview/preview_screen.h"
 #include "state/run_state.h"
 #include "state/settings.h"
@@ -91,7 +90,7 @@ class PreviewTest : public ::testing::Test {
     return messages;
   }
 
-  vx::testing::X11TestPlatform backend;
+  vx::testing::NullTestPlatform backend;
   // The size of a settings panel's sample monitor.
   std::array<int32_t, 4> hostRect{0, 0, 152, 112};
 };
@@ -156,12 +155,12 @@ TEST_F(PreviewTest, WithoutAUsableHostTheRunEndsBeforeAnyWindowIsMade) {
     backend.boxes.clear();
     int cleanUps = 0;
     bool stripLoaded = false;
-    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    const auto windowsBefore = backend.windows.windows.size();
     EXPECT_THROW(RunPreview(backend, run, settings, c.commandLine, preview,
                             [&] {
                               ++cleanUps;
                               stripLoaded = !preview.surfaces.spriteDC.Empty();
-                              backend.platform().End();
+                              backend.End();
                             }),
                  platform::EndOfProgram);
     EXPECT_EQ(run.runMode, 4);
@@ -169,7 +168,7 @@ TEST_F(PreviewTest, WithoutAUsableHostTheRunEndsBeforeAnyWindowIsMade) {
     EXPECT_EQ(cleanUps, 1);
     // The strip is loaded first, so the clean-up has it to release.
     EXPECT_EQ(stripLoaded, c.strip);
-    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    EXPECT_EQ(backend.windows.windows.size(), windowsBefore);
   }
   EXPECT_EQ(backend.ends, 5);
 
@@ -177,10 +176,10 @@ TEST_F(PreviewTest, WithoutAUsableHostTheRunEndsBeforeAnyWindowIsMade) {
   RunState run;
   PreviewRun preview;
   int cleanUps = 0;
-  const auto windowsBefore = QApplication::topLevelWidgets().size();
+  const auto windowsBefore = backend.windows.windows.size();
   RunPreview(backend, run, Settings(), "/p 0", preview, [&] { ++cleanUps; });
   EXPECT_EQ(cleanUps, 1);
-  EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+  EXPECT_EQ(backend.windows.windows.size(), windowsBefore);
 }
 
 TEST_F(PreviewTest, TheImageIsCentredInTheHostWithHalvesToEven) {
@@ -232,7 +231,7 @@ class PreviewTickTest : public PreviewTest {
   std::unique_ptr<PreviewScreen> MakeWindow() {
     auto window = std::make_unique<PreviewScreen>(backend, hostRect, surfaces.spriteDC, [this] {
       ++cleanUps;
-      backend.platform().End();
+      backend.End();
     });
     window->ResizeEmbedded(hostRect[2], hostRect[3]);
     return window;
@@ -301,6 +300,43 @@ TEST_F(PreviewTickTest, TheWindowFollowsItsHostsSize) {
     EXPECT_EQ(window->sprites[1].YCoord, 17);
     ExpectImage(window->image, width, height, CelColour(3));
   }
+  EXPECT_TRUE(backend.boxes.empty());
+}
+
+// The whole run as the host's settings panel sees it: the preview shows in
+// the host at its size, turns every 70 ms, follows the host's size and ends
+// with the host.
+TEST_F(PreviewTest, ARunShowsInItsHostTurnsAndEndsWithIt) {
+  constexpr intptr_t kHost = 0x2a00007;
+  backend.windows.foreignWindows[kHost] = {0, 0, 152, 112};
+  RunState run;
+  PreviewRun preview;
+  int cleanUps = 0;
+  RunPreview(backend, run, Settings(), "/p 0x2a00007", preview, [&] {
+    ++cleanUps;
+    backend.End();
+  });
+  ASSERT_EQ(backend.windows.windows.size(), 1u);
+  const platform::NullWindow& shown = *backend.windows.windows.front();
+  EXPECT_EQ(shown.host, kHost);
+  EXPECT_EQ(shown.client, (platform::Rect{0, 0, 152, 112}));
+  EXPECT_EQ(shown.caption, "Preview");
+  EXPECT_EQ(shown.presented, nullptr);  // black until the first tick
+
+  backend.Advance(69);
+  EXPECT_EQ(shown.presented, nullptr);
+  backend.Advance(1);
+  ASSERT_NE(shown.presented, nullptr);
+  ExpectImage(*shown.presented, 152, 112, CelColour(2));
+  backend.Advance(70 * 8);
+  ExpectImage(*shown.presented, 152, 112, CelColour(1));  // nine cels on, and round again
+
+  backend.windows.windows.front()->HostResized(200, 150);
+  EXPECT_EQ(shown.client, (platform::Rect{0, 0, 200, 150}));
+  EXPECT_EQ(shown.presented->Width(), 200);
+
+  EXPECT_THROW(backend.windows.windows.front()->HostGone(), platform::EndOfProgram);
+  EXPECT_EQ(cleanUps, 1);
   EXPECT_TRUE(backend.boxes.empty());
 }
 

@@ -9,9 +9,8 @@
 #include "config/configuration.h"
 #include "config/messageentry.h"
 #include "platform/forms.h"
-#include "platform/testing/temp_folders.h"
+#include "platform/testing/dialog_test_platform.h"
 #include "platform/testing/ui_driver.h"
-#include "platform/x11/x11_platform.h"
 #include "state/settings.h"
 
 int main(int argc, char** argv) {
@@ -24,18 +23,10 @@ int main(int argc, char** argv) {
   fs::create_directories(out);
 
   // No settings file, so the dialog shows the first-run choices; the
-  // pictures come from the build's data folder. Boxes go to stderr, and the
-  // end of the program, which nothing here should reach, stops the drawing.
-  vx::testing::TempFolders settings;
-  vx::platform::StartToolkitForTests();
-  vx::platform::X11Platform::Options options;
-  options.dataDirectory = VEXLAR_DATA_DIR;
-  options.settingsDirectory = settings.settingsDir();
-  options.messageSink = [](const std::string& title, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-  };
-  options.endHook = [](int) { throw vx::platform::EndOfProgram(); };
-  vx::platform::X11Platform platform(std::move(options));
+  // pictures come from the build's data folder. The end of the program,
+  // which nothing here should reach, stops the drawing.
+  vx::testing::DialogTestPlatform platform;
+  platform.dataDirectory = VEXLAR_DATA_DIR;
 
   int status = 0;
   try {
@@ -54,6 +45,9 @@ int main(int argc, char** argv) {
   } catch (const vx::platform::EndOfProgram&) {
     std::fprintf(stderr, "render_dialogs: the dialog ended the program before it was drawn\n");
     return 1;
+  }
+  for (const auto& box : platform.boxes) {
+    std::fprintf(stderr, "%s: %s\n", box.title.c_str(), box.text.c_str());
   }
   if (status != 0) std::fprintf(stderr, "render_dialogs: could not write into %s\n", argv[1]);
   return status;

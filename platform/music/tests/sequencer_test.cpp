@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/testing/midi.h"
-#include "platform/x11/sequencer_fluidsynth.h"
+#include "platform/music/sequencer_fluidsynth.h"
 
 namespace vx::platform {
 namespace {

@@ -11,19 +11,27 @@
 #include <QWindow>
 #include <stdexcept>
 
-#include "platform/x11/controls_x11.h"
-#include "platform/x11/forms_x11.h"
+#include "platform/form_core.h"
+#include "platform/qt/qt_toolkit.h"
 #include "platform/testing/ui_driver.h"
 
 namespace vx::testing {
 
 namespace {
 
-using platform::ControlImpl;
-using platform::FormImpl;
+using platform::NativeOf;
+using platform::PeerOf;
+using platform::PlatformOf;
+using platform::WidgetOf;
+
+QWidget* Widget(const platform::Form& window) {
+  QWidget* widget = WidgetOf(NativeOf(window));
+  if (widget == nullptr) throw std::logic_error("not a dialog of the toolkit");
+  return widget;
+}
 
 QWidget* OnScreen(const platform::Control& control) {
-  QWidget* widget = ControlImpl::Of(control)->widget;
+  QWidget* widget = WidgetOf(PeerOf(control));
   if (widget == nullptr || !widget->isVisible()) {
     throw std::logic_error("the control is not on screen");
   }
@@ -31,7 +39,7 @@ QWidget* OnScreen(const platform::Control& control) {
 }
 
 QWindow* Keyboard(platform::Form& window) {
-  QWidget* widget = FormImpl::Of(window)->widget;
+  QWidget* widget = Widget(window);
   if (!widget->isVisible() || widget->windowHandle() == nullptr) {
     throw std::logic_error("the window is not on screen");
   }
@@ -63,12 +71,11 @@ Qt::Key QtKey(Key key) {
 }  // namespace
 
 void ProcessEvents(platform::Platform& platform, int milliseconds) {
-  platform::X11Platform& x11 = platform::X11(platform);
   QElapsedTimer clock;
   clock.start();
   do {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    x11.RethrowHeldEnd();
+    platform.RethrowHeldEnd();
   } while (clock.elapsed() < milliseconds);
 }
 
@@ -80,39 +87,37 @@ void Click(const platform::Control& control) {
   const QPoint at =
       marked ? QPoint(widget->height() / 2, widget->height() / 2) : widget->rect().center();
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-  ControlImpl::Of(control)->x11->RethrowHeldEnd();
+  PlatformOf(control).RethrowHeldEnd();
 }
 
 void PressKey(platform::Form& window, Key key) {
   QTest::keyClick(Keyboard(window), QtKey(key));
-  FormImpl::Of(window)->x11.RethrowHeldEnd();
+  window.platform().RethrowHeldEnd();
 }
 
 void Type(platform::Form& window, const std::string& text) {
   for (char c : text) {
     if (c < ' ' || c > '~') throw std::invalid_argument("only printable ASCII can be typed");
     QTest::keyClick(Keyboard(window), c);
-    FormImpl::Of(window)->x11.RethrowHeldEnd();
+    window.platform().RethrowHeldEnd();
   }
 }
 
 void CloseWindow(platform::Form& window) {
-  FormImpl::Of(window)->widget->close();
-  FormImpl::Of(window)->x11.RethrowHeldEnd();
+  Widget(window)->close();
+  window.platform().RethrowHeldEnd();
 }
 
-bool IsActive(const platform::Form& window) {
-  return FormImpl::Of(window)->widget->isActiveWindow();
-}
+bool IsActive(const platform::Form& window) { return Widget(window)->isActiveWindow(); }
 
 uint32_t ShownPixel(const platform::Control& control, int x, int y) {
-  QWidget* widget = ControlImpl::Of(control)->widget;
+  QWidget* widget = WidgetOf(PeerOf(control));
   QImage image = widget->grab(QRect(x, y, 1, 1)).toImage();
   return image.pixel(0, 0) & 0x00FFFFFF;
 }
 
 bool SaveWindowPicture(const platform::Form& window, const std::string& path) {
-  return FormImpl::Of(window)->widget->grab().save(QString::fromStdString(path), "PNG");
+  return Widget(window)->grab().save(QString::fromStdString(path), "PNG");
 }
 
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t colour) {

@@ -8,7 +8,7 @@
 // inside rendering, so they find mutex_ already held and read current_ freely.
 // The soundfont loads without mutex_: nothing renders before it is in, and
 // the synth guards its own soundfont list.
-#include "platform/x11/sequencer_fluidsynth.h"
+#include "platform/music/sequencer_fluidsynth.h"
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // folder another user can write), what its file is called, and that it is
 // held by a live process only, whatever a file left behind holds.
 #include "platform/testing/scoped_env.h"
-#include "platform/x11/instance_lock.h"
+#include "platform/posix/instance_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/x11/music_module.h"
+#include "platform/music/music_module.h"
 
 #include <dlfcn.h>
 

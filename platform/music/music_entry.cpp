@@ -1,6 +1,6 @@
 // The entry points of the music module.
-#include "platform/x11/music_module.h"
-#include "platform/x11/sequencer_fluidsynth.h"
+#include "platform/music/music_module.h"
+#include "platform/music/sequencer_fluidsynth.h"
 
 extern "C" {
 

@@ -1,0 +1,207 @@
+#include "platform/posix/linux_platform.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/forms.h"
+#include "platform/music/music_module.h"
+#include "platform/posix/instance_lock.h"
+#include "platform/posix/text_freetype.h"
+#include "platform/saver_system.h"
+#include "platform/settings_place.h"
+
+namespace vx::platform {
+
+namespace {
+
+constexpr const char* kDialogsModule = "vexlar-dialogs.so";
+
+// Linux keeps no saver password and has no display settings dialog of that
+// kind: the desktop's own screen lock protects the session.
+class LinuxSaverSystem : public SaverSystem {
+ public:
+  explicit LinuxSaverSystem(Platform& platform) : platform_(platform) {}
+  SystemFamily Family() override { return SystemFamily::kOther; }
+  std::optional<std::string> PasswordSetting() override { return std::nullopt; }
+  void SetSaverRunning(bool) override {}
+  bool VerifyPassword(intptr_t) override { return true; }
+  bool DisplayPropertiesOpen() override { return false; }
+  void ChangePassword(intptr_t) override {
+    PlainBox(platform_,
+             "Vexlar keeps no password of its own on this system.\r"
+             "To protect your session, use your desktop's own screen lock.");
+  }
+
+ private:
+  Platform& platform_;
+};
+
+// A module of the program: beside the executable in a build tree, in
+// libexec/vexlar when installed.
+void* OpenModule(const char* name) {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return nullptr;
+  const std::filesystem::path dir = exe.parent_path();
+  for (const std::filesystem::path& place :
+       {dir / name, dir.parent_path() / "libexec" / "vexlar" / name}) {
+    if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The windows of the run: the display path's own from the display driver,
+// dialogs from the toolkit, timers from the loop.
+class LinuxPlatform::WindowRouter : public WindowSystem {
+ public:
+  explicit WindowRouter(LinuxPlatform& platform) : p_(platform) {}
+
+  std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override {
+    if (kind != FormKind::kDialog) return p_.display_->CreateWindow(kind, events);
+    DialogToolkit* dialogs = p_.Dialogs();
+    if (dialogs == nullptr) throw std::runtime_error("the dialogs' toolkit cannot be loaded");
+    return dialogs->CreateDialog(events);
+  }
+  std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) override {
+    return p_.display_->CreateView(window, events);
+  }
+  TimerId StartTimer(int milliseconds, std::function<void()> tick) override {
+    return p_.loop_.StartTimer(milliseconds, std::move(tick));
+  }
+  void StopTimer(TimerId id) override { p_.loop_.StopTimer(id); }
+  Rect PrimaryScreen() override {
+    // Dialogs are moved in the toolkit's coordinates.
+    if (p_.dialogs_ != nullptr) return p_.dialogs_->PrimaryScreen();
+    return p_.display_->PrimaryMonitor();
+  }
+  void SetCursorVisible(bool visible) override { p_.display_->SetCursorVisible(visible); }
+  std::optional<Rect> ForeignWindowSize(intptr_t window) override {
+    return p_.display_->ForeignWindowSize(window);
+  }
+  intptr_t RootWindow() override { return p_.display_->RootWindow(); }
+
+ private:
+  LinuxPlatform& p_;
+};
+
+LinuxPlatform::LinuxPlatform(Options options, EventLoop& loop, std::unique_ptr<Display> display)
+    : options_(std::move(options)),
+      loop_(loop),
+      display_(std::move(display)),
+      windows_(std::make_unique<WindowRouter>(*this)) {}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+WindowSystem& LinuxPlatform::Windows() { return *windows_; }
+
+std::filesystem::path ExecutableDataDirectory() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path dir = exe.parent_path();
+  const std::filesystem::path installed = dir.parent_path() / "share" / "vexlar";
+  if (std::filesystem::is_directory(installed, error)) return installed;
+  return dir / "data";
+}
+
+std::filesystem::path LinuxPlatform::DataDirectory() const {
+  if (!options_.dataDirectory.empty()) return options_.dataDirectory;
+  return ExecutableDataDirectory();
+}
+
+std::filesystem::path LinuxPlatform::SettingsDirectory() const {
+  if (!options_.settingsDirectory.empty()) return options_.settingsDirectory;
+  return UserSettingsDirectory();
+}
+
+bool LinuxPlatform::TakeInstanceLock() {
+  if (!lockAsked_) {
+    lockAsked_ = true;
+    lockTaken_ = TakeDisplayLock(display_->LockName().c_str(), &lockFd_);
+  }
+  return lockTaken_;
+}
+
+void LinuxPlatform::PrefetchBitmap(const std::filesystem::path& file) { prefetch_.Start(file); }
+BitmapLoad LinuxPlatform::LoadBitmap(const std::filesystem::path& file) {
+  return prefetch_.Load(file);
+}
+Surface LinuxPlatform::LoadPicture(const std::filesystem::path& file) {
+  return LoadPictureFile(file);
+}
+
+Surface LinuxPlatform::DrawText(const std::string& text, const TextStyle& style) {
+  return DrawTextLine(text, style);
+}
+
+void LinuxPlatform::OnMonitorsChanged(std::function<void()> action) {
+  display_->OnMonitorsChanged([this, action = std::move(action)] { RunHandler(action); });
+}
+
+std::optional<std::string> LinuxPlatform::Environment(const std::string& name) const {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+Sequencer& LinuxPlatform::Music() {
+  if (!sequencer_) sequencer_ = std::make_unique<LoadedSequencer>();
+  return sequencer_->sequencer();
+}
+
+SaverSystem& LinuxPlatform::System() {
+  if (!system_) system_ = std::make_unique<LinuxSaverSystem>(*this);
+  return *system_;
+}
+
+DialogToolkit* LinuxPlatform::Dialogs() {
+  if (std::exchange(dialogsAsked_, true)) return dialogs_;
+  void* module = OpenModule(kDialogsModule);
+  auto open = module != nullptr
+                  ? reinterpret_cast<OpenDialogsFunction>(::dlsym(module, kOpenDialogs))
+                  : nullptr;
+  if (open == nullptr) {
+    std::fprintf(stderr, "vexlar: cannot load %s: %s\n", kDialogsModule,
+                 module == nullptr ? ::dlerror() : "it has no entry point");
+    return nullptr;
+  }
+  // The module stays loaded until the program ends.
+  dialogs_ = open(loop_, display_->ToolkitPlatform());
+  if (dialogs_ != nullptr) loop_.SetDispatcher(&dialogs_->Dispatcher());
+  return dialogs_;
+}
+
+void LinuxPlatform::ShowBox(const std::string& text, const std::string& title) {
+  DialogToolkit* dialogs = Dialogs();
+  if (dialogs == nullptr) {
+    // Without a toolkit the box's text still reaches whoever reads the
+    // session's log.
+    std::string line = text;
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "vexlar: %s: %s\n", title.c_str(), line.c_str());
+    return;
+  }
+  const bool above = display_->Covered();
+  if (above) display_->LendInput();
+  dialogs->ShowBox(text, title, above);
+  if (above) display_->TakeInputBack();
+}
+
+void LinuxPlatform::EndProgram(int status) {
+  // Silence at once, and wait for nothing: the exit takes the synthesiser's
+  // threads along and the sound server drops what they had queued.
+  if (sequencer_) sequencer_->SilenceForExit();
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,85 @@
+// The Linux backend: the program's Platform over one display driver (X11),
+// the event loop, the files and folders, the lock, the music module and the
+// dialogs' toolkit, loaded when first needed.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/bitmap_file.h"
+#include "platform/platform.h"
+#include "platform/posix/dialogs.h"
+#include "platform/posix/display.h"
+#include "platform/posix/event_loop.h"
+
+namespace vx::platform {
+
+class LoadedSequencer;
+
+class LinuxPlatform : public Platform {
+ public:
+  struct Options {
+    std::string commandLine;
+    // Empty: found beside the executable, and from the environment.
+    std::filesystem::path dataDirectory;
+    std::filesystem::path settingsDirectory;
+  };
+
+  LinuxPlatform(Options options, EventLoop& loop, std::unique_ptr<Display> display);
+  ~LinuxPlatform() override;
+
+  std::string CommandLine() const override { return options_.commandLine; }
+  std::filesystem::path DataDirectory() const override;
+  std::filesystem::path SettingsDirectory() const override;
+  bool TakeInstanceLock() override;
+  void CoverMonitors() override { display_->Cover(); }
+  void OnTerminate(std::function<void()> action) override { terminateAction = std::move(action); }
+  BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
+  void PrefetchBitmap(const std::filesystem::path& file) override;
+  Surface LoadPicture(const std::filesystem::path& file) override;
+  Surface DrawText(const std::string& text, const TextStyle& style) override;
+  std::vector<Rect> Monitors() override { return display_->Monitors(); }
+  void OnMonitorsChanged(std::function<void()> action) override;
+  bool DisplayAsleep() override { return display_->Asleep(); }
+  std::optional<std::string> Environment(const std::string& name) const override;
+  Sequencer& Music() override;
+  SaverSystem& System() override;
+  WindowSystem& Windows() override;
+
+  EventLoop& loop() { return loop_; }
+  Display& display() { return *display_; }
+  // The dialogs' toolkit, loaded the first time it is asked for; null, after
+  // one line on stderr, when the module cannot be loaded.
+  DialogToolkit* Dialogs();
+
+  // What SIGTERM, SIGINT and SIGHUP run before the program ends.
+  std::function<void()> terminateAction;
+
+ protected:
+  [[noreturn]] void EndProgram(int status) override;
+  void ShowBox(const std::string& text, const std::string& title) override;
+
+ private:
+  class WindowRouter;
+
+  Options options_;
+  EventLoop& loop_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<WindowRouter> windows_;
+  bool dialogsAsked_ = false;
+  DialogToolkit* dialogs_ = nullptr;
+  int lockFd_ = -1;
+  bool lockAsked_ = false;
+  bool lockTaken_ = false;
+  std::unique_ptr<LoadedSequencer> sequencer_;
+  BitmapPrefetch prefetch_;
+  std::unique_ptr<SaverSystem> system_;
+};
+
+// The folder of the pictures and tunes beside the executable: its installed
+// share/vexlar, else the data folder of a build tree.
+std::filesystem::path ExecutableDataDirectory();
+
+}  // namespace vx::platform

@@ -1,0 +1,405 @@
+#include "platform/x11/x11_display.h"
+
+#include <xcb/dpms.h>
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/forms.h"
+#include "platform/x11/x11_view.h"
+#include "platform/x11/x11_window.h"
+
+namespace vx::platform {
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&free)>;
+
+// A change of layout arrives as several events; the run sets its scenes up
+// once, when they have settled.
+constexpr int kSettleMilliseconds = 300;
+// How often, and for how long, the keyboard and pointer are asked for while
+// another program (a screen locker) holds them.
+constexpr int kGrabRetryMilliseconds = 100;
+
+xcb_screen_t* ScreenOf(xcb_connection_t* c, int number) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
+  return it.rem ? it.data : nullptr;
+}
+
+// The window an event was reported on, for routing; 0 for events that
+// concern no window of ours.
+xcb_window_t EventWindow(const xcb_generic_event_t& e) {
+  switch (e.response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+      return reinterpret_cast<const xcb_key_press_event_t&>(e).event;
+    case XCB_EXPOSE:
+      return reinterpret_cast<const xcb_expose_event_t&>(e).window;
+    case XCB_CONFIGURE_NOTIFY:
+      return reinterpret_cast<const xcb_configure_notify_event_t&>(e).event;
+    case XCB_MAP_NOTIFY:
+      return reinterpret_cast<const xcb_map_notify_event_t&>(e).event;
+    case XCB_UNMAP_NOTIFY:
+      return reinterpret_cast<const xcb_unmap_notify_event_t&>(e).event;
+    case XCB_DESTROY_NOTIFY:
+      return reinterpret_cast<const xcb_destroy_notify_event_t&>(e).event;
+    case XCB_REPARENT_NOTIFY:
+      return reinterpret_cast<const xcb_reparent_notify_event_t&>(e).event;
+    case XCB_VISIBILITY_NOTIFY:
+      return reinterpret_cast<const xcb_visibility_notify_event_t&>(e).window;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<X11Display> X11Display::Open(EventLoop& loop, const char* display) {
+  const char* name = display != nullptr ? display : std::getenv("DISPLAY");
+  int number = 0;
+  xcb_connection_t* c = xcb_connect(name, &number);
+  if (xcb_connection_has_error(c) != 0) {
+    xcb_disconnect(c);
+    std::fprintf(stderr, "vexlar: cannot open display %s\n",
+                 name != nullptr && name[0] != 0 ? name : "(DISPLAY is not set)");
+    return nullptr;
+  }
+  xcb_screen_t* screen = ScreenOf(c, number);
+  // The pictures are true colour; on a display of fewer colours nothing
+  // would show.
+  if (screen == nullptr || screen->root_depth < 24) {
+    std::fprintf(stderr, "vexlar: display %s has %d-bit colour; 24-bit colour is needed\n",
+                 name != nullptr ? name : "", screen != nullptr ? screen->root_depth : 0);
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  return std::unique_ptr<X11Display>(
+      new X11Display(loop, c, screen, name != nullptr ? name : ""));
+}
+
+X11Display::X11Display(EventLoop& loop, xcb_connection_t* connection, xcb_screen_t* screen,
+                       std::string lockName)
+    : connection(connection), screen(screen), loop(loop), lockName_(std::move(lockName)) {
+  loop.Watch(xcb_get_file_descriptor(connection), [this] { Pump(); });
+  loop.BeforeEachWait([this] {
+    // Replies waited for may have brought events along; they are handled
+    // before the loop sleeps, and everything asked for goes out.
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(this->connection)) {
+      Dispatch(*event);
+      free(event);
+    }
+    xcb_flush(this->connection);
+  });
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (randr != nullptr && randr->present) {
+    Reply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5),
+                                      nullptr),
+        &free);
+    randr_ = version != nullptr;
+    randrEvents_ = randr->first_event;
+  }
+}
+
+X11Display::~X11Display() {
+  loop.Unwatch(xcb_get_file_descriptor(connection));
+  xcb_disconnect(connection);
+}
+
+void X11Display::Pump() {
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+    Dispatch(*event);
+    free(event);
+  }
+  if (xcb_connection_has_error(connection) != 0) {
+    loop.Unwatch(xcb_get_file_descriptor(connection));
+    if (connectionLost) connectionLost();
+  }
+}
+
+void X11Display::Dispatch(const xcb_generic_event_t& event) {
+  const uint8_t type = event.response_type & 0x7f;
+  // Errors are expected: foreign windows go whenever their programs like.
+  if (type == 0) return;
+  if (randr_ && (type == randrEvents_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                 type == randrEvents_ + XCB_RANDR_NOTIFY)) {
+    MonitorsMayHaveChanged();
+    return;
+  }
+  const xcb_window_t window = EventWindow(event);
+  if (window == 0) return;
+  if (window == screen->root) WatchStacking(event);
+  auto route = routes_.find(window);
+  if (route != routes_.end()) {
+    // The handler may forget its own route.
+    Handler handler = route->second;
+    handler(event);
+  }
+}
+
+void X11Display::Route(xcb_window_t window, Handler handler) {
+  routes_[window] = std::move(handler);
+}
+
+void X11Display::Forget(xcb_window_t window) { routes_.erase(window); }
+
+void X11Display::Listen(xcb_window_t window, uint32_t events) {
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                      nullptr),
+      &free);
+  const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | events;
+  xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+std::optional<Rect> X11Display::DrawableSize(xcb_window_t window) {
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                      nullptr),
+      &free);
+  if (!attributes || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) return std::nullopt;
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &free);
+  // A window of another screen cannot hold ours.
+  if (!geometry || geometry->root != screen->root) return std::nullopt;
+  return Rect{0, 0, geometry->width, geometry->height};
+}
+
+std::optional<Rect> X11Display::ForeignWindowSize(intptr_t window) {
+  // The root window is no window in that sense: it is never destroyed, so
+  // something shown in it would stay for good.
+  if (window <= 0 || window > UINT32_MAX || window == static_cast<intptr_t>(screen->root)) {
+    return std::nullopt;
+  }
+  return DrawableSize(static_cast<xcb_window_t>(window));
+}
+
+std::unique_ptr<NativeWindow> X11Display::CreateWindow(FormKind kind, WindowEvents& events) {
+  if (kind == FormKind::kDialog) throw std::logic_error("dialogs come from the toolkit");
+  return std::make_unique<X11Window>(*this, kind, events);
+}
+
+std::unique_ptr<NativeView> X11Display::CreateView(intptr_t window, ViewEvents& events) {
+  if (window <= 0 || window > UINT32_MAX) return nullptr;
+  const auto id = static_cast<xcb_window_t>(window);
+  if (id != screen->root && !DrawableSize(id)) return nullptr;
+  return std::make_unique<X11View>(*this, id, events);
+}
+
+// --- Monitors --------------------------------------------------------------------
+
+std::vector<Rect> X11Display::Monitors() {
+  std::vector<Rect> monitors;
+  bool answered = false;
+  if (randr_) {
+    Reply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(connection,
+                                     xcb_randr_get_monitors(connection, screen->root, 1), nullptr),
+        &free);
+    if (reply) {
+      answered = true;
+      xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(reply.get());
+      for (; it.rem; xcb_randr_monitor_info_next(&it)) {
+        const Rect area{it.data->x, it.data->y, it.data->width, it.data->height};
+        if (area.width <= 0 || area.height <= 0) continue;
+        // The primary monitor comes first.
+        if (it.data->primary) {
+          monitors.insert(monitors.begin(), area);
+        } else {
+          monitors.push_back(area);
+        }
+      }
+    }
+  }
+  if (!answered && !monitorsFailedSaid_) {
+    monitorsFailedSaid_ = true;
+    std::fprintf(stderr, "vexlar: the X server tells no monitors; the saver covers its screen\n");
+  }
+  // With every output off (a closed lid, monitors in power saving) there is
+  // no monitor; the saver then covers the whole screen rather than leave a
+  // window nobody sees.
+  if (monitors.empty()) monitors.push_back({0, 0, screen->width_in_pixels, screen->height_in_pixels});
+  return monitors;
+}
+
+Rect X11Display::PrimaryMonitor() { return Monitors().front(); }
+
+void X11Display::OnMonitorsChanged(std::function<void()> action) {
+  monitorsChanged_ = std::move(action);
+  lastMonitors_ = Monitors();
+  if (!randr_) return;
+  xcb_randr_select_input(connection, screen->root,
+                         XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                             XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+}
+
+void X11Display::MonitorsMayHaveChanged() {
+  if (!monitorsChanged_) return;
+  if (settle_ != 0) loop.StopTimer(settle_);
+  settle_ = loop.StartTimer(kSettleMilliseconds, [this] {
+    loop.StopTimer(settle_);
+    settle_ = 0;
+    std::vector<Rect> now = Monitors();
+    if (now == lastMonitors_) return;
+    lastMonitors_ = std::move(now);
+    // The cover's windows fit the monitors that were.
+    for (const auto& [window, area] : covers_) xcb_destroy_window(connection, window);
+    covers_.clear();
+    monitorsChanged_();
+  });
+}
+
+bool X11Display::Asleep() {
+  const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(connection, &xcb_dpms_id);
+  if (dpms == nullptr || !dpms->present) return false;
+  Reply<xcb_dpms_info_reply_t> info(
+      xcb_dpms_info_reply(connection, xcb_dpms_info(connection), nullptr), &free);
+  return info != nullptr && info->state != 0 && info->power_level != XCB_DPMS_DPMS_MODE_ON;
+}
+
+// --- The pointer and the keyboard ------------------------------------------------
+
+xcb_cursor_t X11Display::BlankCursor() {
+  if (blankCursor_ != 0) return blankCursor_;
+  const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+  xcb_create_pixmap(connection, 1, pixmap, screen->root, 1, 1);
+  blankCursor_ = xcb_generate_id(connection);
+  xcb_create_cursor(connection, blankCursor_, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+  xcb_free_pixmap(connection, pixmap);
+  return blankCursor_;
+}
+
+void X11Display::SetCursorVisible(bool visible) {
+  cursorHidden_ = !visible;
+  const uint32_t cursor = cursorHidden_ && !inputLent_ ? BlankCursor() : XCB_CURSOR_NONE;
+  for (X11Window* window : fullScreen) {
+    xcb_change_window_attributes(connection, window->id(), XCB_CW_CURSOR, &cursor);
+  }
+  for (const auto& [window, area] : covers_) {
+    xcb_change_window_attributes(connection, window, XCB_CW_CURSOR, &cursor);
+  }
+  xcb_flush(connection);
+}
+
+void X11Display::Grab(int attemptsLeft) {
+  if (grabRetry_ != 0) {
+    loop.StopTimer(grabRetry_);
+    grabRetry_ = 0;
+  }
+  if (inputLent_ || fullScreen.empty() || !fullScreen.front()->Mapped()) return;
+  const xcb_window_t window = fullScreen.front()->id();
+  // Events go to whichever of our windows the pointer is over.
+  Reply<xcb_grab_keyboard_reply_t> keyboard(
+      xcb_grab_keyboard_reply(connection,
+                              xcb_grab_keyboard(connection, 1, window, XCB_CURRENT_TIME,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                              nullptr),
+      &free);
+  Reply<xcb_grab_pointer_reply_t> pointer(
+      xcb_grab_pointer_reply(
+          connection,
+          xcb_grab_pointer(connection, 1, window,
+                           XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                           cursorHidden_ ? BlankCursor() : XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+          nullptr),
+      &free);
+  keyboardGrabbed_ = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+  const bool pointerGrabbed = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+  // Another program (a screen locker) may hold them; keep asking for a
+  // while, and run without them if they never come free: key presses and
+  // clicks on our windows still arrive.
+  if ((!keyboardGrabbed_ || !pointerGrabbed) && attemptsLeft > 0) {
+    grabRetry_ = loop.StartTimer(kGrabRetryMilliseconds,
+                                 [this, attemptsLeft] { Grab(attemptsLeft - 1); });
+  }
+}
+
+void X11Display::LendInput() {
+  inputLent_ = true;
+  if (grabRetry_ != 0) {
+    loop.StopTimer(grabRetry_);
+    grabRetry_ = 0;
+  }
+  xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+  xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+  keyboardGrabbed_ = false;
+  SetCursorVisible(!cursorHidden_);
+}
+
+void X11Display::TakeInputBack() {
+  inputLent_ = false;
+  SetCursorVisible(!cursorHidden_);
+  Grab(10);
+}
+
+// --- Staying on top --------------------------------------------------------------
+
+void X11Display::WatchStackingOnce() {
+  if (watchingStacking_) return;
+  watchingStacking_ = true;
+  Listen(screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+}
+
+bool X11Display::Ours(xcb_window_t window) const {
+  for (const X11Window* own : fullScreen) {
+    if (own->id() == window) return true;
+  }
+  return covers_.contains(window);
+}
+
+void X11Display::WatchStacking(const xcb_generic_event_t& event) {
+  xcb_window_t window = 0;
+  const uint8_t type = event.response_type & 0x7f;
+  if (type == XCB_MAP_NOTIFY) {
+    window = reinterpret_cast<const xcb_map_notify_event_t&>(event).window;
+  } else if (type == XCB_CONFIGURE_NOTIFY) {
+    window = reinterpret_cast<const xcb_configure_notify_event_t&>(event).window;
+  } else {
+    return;
+  }
+  // Our own boxes stand above the scenes, and a screen locker (anyone else
+  // holding the keyboard) keeps its windows on top: its prompt must stay
+  // visible.
+  if (Ours(window) || inputLent_ || !keyboardGrabbed_) return;
+  for (X11Window* own : fullScreen) own->Raise();
+}
+
+// --- The cover -------------------------------------------------------------------
+
+void X11Display::Cover() {
+  for (const Rect& area : Monitors()) {
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t values[] = {screen->black_pixel, 1, BlankCursor()};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                      static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
+                      static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_CURSOR, values);
+    xcb_map_window(connection, window);
+    covers_[window] = area;
+  }
+  xcb_flush(connection);
+}
+
+bool X11Display::Covered() const { return !covers_.empty() || !fullScreen.empty(); }
+
+xcb_window_t X11Display::TakeCover(const Rect& area) {
+  for (auto it = covers_.begin(); it != covers_.end(); ++it) {
+    if (it->second != area) continue;
+    const xcb_window_t window = it->first;
+    covers_.erase(it);
+    return window;
+  }
+  return 0;
+}
+
+}  // namespace vx::platform
