@@ -3,6 +3,7 @@
 #include "state/settings.h"
 
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/guard.h"
@@ -112,10 +113,24 @@ std::string ReadIni(Platform& platform, const std::filesystem::path& file,
 
 void WriteIni(Platform& platform, const std::filesystem::path& file, const std::string& section,
               const std::string& key, const std::string& value) {
+  WriteIni(platform, file, section, {{key, value}});
+}
+
+void WriteIni(Platform& platform, const std::filesystem::path& file, const std::string& section,
+              const std::vector<platform::ProfileEntry>& entries) {
   // A write that did not reach the disk is reported: the dialog ends the
-  // program right after, and the user would otherwise believe it saved.
+  // program right after, and the user would otherwise believe it saved. The
+  // box cannot say more than its message; the terminal and the session log
+  // learn which file and why.
   platform::Guard(platform, "Error Saving To INI File.", [&] {
-    if (!platform::WriteProfileString(file, section, key, value)) {
+    const platform::ProfileWrite written = platform::WriteProfileStrings(file, section, entries);
+    if (!written) {
+      if (file.empty()) {
+        std::fprintf(stderr, "vexlar: cannot save the settings: %s\n", written.reason.c_str());
+      } else {
+        std::fprintf(stderr, "vexlar: cannot save the settings to %s: %s\n", file.string().c_str(),
+                     written.reason.c_str());
+      }
       throw std::runtime_error("settings not written");
     }
   });

@@ -139,13 +139,7 @@ HostWatch& X11Platform::hostWatch() {
 
 std::filesystem::path X11Platform::DataDirectory() const {
   if (!options_.dataDirectory.empty()) return options_.dataDirectory;
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const std::filesystem::path dir = exe.parent_path();
-  const std::filesystem::path installed = dir.parent_path() / "share" / "vexlar";
-  if (std::filesystem::is_directory(installed, error)) return installed;
-  return dir / "data";
+  return dataPlace_.Folder();
 }
 
 std::filesystem::path X11Platform::SettingsDirectory() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bitmap_file.h"
+#include "platform/data_place.h"
 #include "platform/platform.h"
 
 class QAbstractNativeEventFilter;
@@ -100,6 +101,9 @@ class X11Platform : public Platform {
   bool lockTaken_ = false;
   std::unique_ptr<LoadedSequencer> sequencer_;
   BitmapPrefetch prefetch_;
+  // Searched on the first question and kept: the search says once what it
+  // found, however many files are looked for.
+  mutable DataPlace dataPlace_;
   std::unique_ptr<SaverSystem> system_;
   HostWatch* hostWatch_ = nullptr;
   QAbstractNativeEventFilter* stackingWatch_ = nullptr;

@@ -154,9 +154,23 @@ TEST_F(GetDataTest, NoSettingsFolderReadsDefaultsAndRefusesToWrite) {
   EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
 }
 
-TEST_F(GetDataTest, WriteIniReportsAFailedWrite) {
+// One box, whatever the number of keys, and one line on stderr with what
+// the box cannot say: the file and the system's reason.
+TEST_F(GetDataTest, WriteIniReportsAFailedWriteOnceWithTheFileAndTheReason) {
   std::filesystem::create_directories(platform.folders.settingsPath());
+  const std::string line = "vexlar: cannot save the settings to " +
+                           platform.folders.settingsPath().string() + ": Is a directory\n";
+  ::testing::internal::CaptureStderr();
   WriteIni(platform, SettingsFile(platform), "Vexlar", "speed", "5");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), line);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
+
+  platform.boxes.clear();
+  ::testing::internal::CaptureStderr();
+  WriteIni(platform, SettingsFile(platform), "Vexlar",
+           {{"picchoice", " 1"}, {"quantity", "5"}, {"speed", "70"}, {"message", "0"}});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), line);
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
 }

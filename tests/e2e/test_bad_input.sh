@@ -261,9 +261,9 @@ for case in empty-values junk signs huge-numbers long-lines nul-bytes crlf byte-
   dialog_case "settings $case"
   case $case in
     directory | fifo | five-megabytes)
-      # What cannot be read is not replaced: each write says so.
-      check "settings $case: saving shows the 'Error Saving To INI File.' boxes" \
-        test "$SAVE_BOXES" = "$(repeat 'ScreenSaver Error' 9)"
+      # What cannot be read is not replaced: the save says so, once.
+      check "settings $case: saving shows the 'Error Saving To INI File.' box once" \
+        test "$SAVE_BOXES" = "ScreenSaver Error"
       check "settings $case: it stays in place" test -e "$INI" -a ! -f "$INI" -o -s "$INI" ;;
     *)
       check "settings $case: saving shows no box" test -z "$SAVE_BOXES"

@@ -90,16 +90,28 @@ check "another client can take the keyboard and pointer" wait_for 5 grep -q grab
 kill "$grabber"
 
 # The host resized: the scene is set up again for the new size, the newly
-# shown part drawn too.
-for size in 600x400 320x240; do
-  torch_scenes "$E2E_TMP/s$size" "$size" 0
-  xdotool windowsize "$HOST" "${size%x*}" "${size#*x}"
-  check "resized to $size, the host shows the scene of that size" wait_for 5 host_shows "$size"
-done
-check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
+# shown part drawn too, from the pictures a fresh start reads: on the
+# centred and the black background nothing of the frames before stays.
 kill -TERM "$VEXLAR_PID"
 ends_within 5 "$VEXLAR_PID"
 echo destroy >&"$HOST_IN"
+for layout in 0 1 3; do
+  sed -i "s/^background=.*/background= $layout/" "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+  torch_scenes "$E2E_TMP/s400x300" 400x300 "$layout"
+  start_vexlar_in_host
+  for size in 600x400 320x240 500x360; do
+    torch_scenes "$E2E_TMP/s$size" "$size" "$layout"
+    xdotool windowsize "$HOST" "${size%x*}" "${size#*x}"
+    check "background $layout resized to $size: the host shows the scene of that size" \
+      wait_for 5 host_shows "$size"
+  done
+  check "background $layout: nothing was printed" test ! -s "$E2E_TMP/out.txt"
+  kill -TERM "$VEXLAR_PID"
+  ends_within 5 "$VEXLAR_PID"
+  echo destroy >&"$HOST_IN"
+done
+sed -i "s/^background=.*/background= 0/" "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+torch_scenes "$E2E_TMP/s400x300" 400x300 0
 
 # Every way the run ends: a signal, or the host going.
 while read -r how; do
