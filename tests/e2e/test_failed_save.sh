@@ -73,7 +73,11 @@ if [ "$(id -u)" = 0 ]; then
   if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
     chmod 755 "$E2E_TMP" "$XDG_CONFIG_HOME" "$DIR"
     chmod 644 "$INI"
+    # A runtime folder of its own, which the toolkit wants.
+    mkdir -m 700 "$E2E_TMP/nobody-run"
+    chown nobody "$E2E_TMP/nobody-run"
     failed_apply "a folder the user cannot write" "Permission denied" \
+      env XDG_RUNTIME_DIR="$E2E_TMP/nobody-run" \
       setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups
   else
     echo "skipped: a folder root cannot write needs another user, and there is no nobody"
@@ -85,7 +89,7 @@ else
 fi
 
 # Another program holds the folder's lock for as long as the test runs.
-flock "$DIR" sleep 600 &
+( exec 9<"$DIR" && flock 9 && exec sleep 600 ) >/dev/null 2>&1 &
 holder=$!
 E2E_PIDS+=("$holder")
 wait_for 5 bash -c "! flock -n '$DIR' true" || { echo "the lock was not taken"; exit 1; }
