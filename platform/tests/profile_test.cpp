@@ -230,7 +230,11 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
   for (const Case& c : cases) {
     const ProfileWrite write = WriteProfileString(c.file, "Vexlar", "speed", "1");
     EXPECT_FALSE(write.written) << c.name;
+#ifdef _WIN32
+    EXPECT_FALSE(write.reason.empty()) << c.name;  // in the system's own words
+#else
     EXPECT_EQ(write.reason, c.reason) << c.name;
+#endif
   }
   EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nspeed=5\n");
   // No temporary files are left behind.

@@ -165,6 +165,9 @@ TEST_F(LoadPicsTest, BrokenFilesFailLikeMissingOnes) {
 // A picture the system will not let us read (a folder without permission,
 // a loop of links) is reported with the system's reason, not as missing.
 TEST_F(LoadPicsTest, APictureTheSystemRefusesSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a right Windows users do not have by default";
+#endif
   Remove("potmask.bmp");
   std::filesystem::create_symlink("potmask.bmp", platform.folders.dataDir() / "potmask.bmp");
   ::testing::internal::CaptureStderr();
