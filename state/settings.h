@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/platform.h"
@@ -47,7 +48,12 @@ std::string ReadIni(platform::Platform& platform, const std::filesystem::path& f
 void WriteIni(platform::Platform& platform, const std::filesystem::path& file,
               const std::string& section, const std::string& key, const std::string& value);
 
+// Values that stand in for the settings file's own, key by key, for one run:
+// hack mode's command-line options. Each is read exactly as the file's value
+// of that key would be, so the derived settings follow it.
+using SettingOverrides = std::map<std::string, std::string>;
+
 // Reads every setting and derives the background geometry and the tunes.
-void GetData(platform::Platform& platform, Settings& s);
+void GetData(platform::Platform& platform, Settings& s, const SettingOverrides& overrides = {});
 
 }  // namespace vx
