@@ -4,7 +4,8 @@
 # Vexlar into xscreensaver-settings' list, which previews it; its Settings
 # page offers the options dialog's controls; a control changed there reaches
 # the preview's command line and, once saved, the daemon's run, where the
-# scene shows it. XScreenSaver runs as a user other than root, as it insists.
+# scene shows it. A new user's file of README.Debian's two lines works too.
+# XScreenSaver runs as a user other than root, as it insists.
 source "$(dirname "$0")/lib.sh" "$1"
 BUILD=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}
 DATA=$BUILD/data
@@ -190,6 +191,39 @@ hack=$(daemon_hack)
 check "told to stop, XScreenSaver ends it" wait_for 5 gone "${hack:-0}"
 kill -TERM "$DAEMON"
 check "the daemon ends" wait_for 5 gone "$DAEMON"
+
+# A user without a ~/.xscreensaver: the two lines README.Debian gives are
+# the whole file. Vexlar is the first of the list, XScreenSaver's own modes
+# follow, and the rest of the settings are XScreenSaver's defaults.
+NEW_HOME=$E2E_TMP/new-home
+mkdir -p "$NEW_HOME/.config/vexlar"
+mkdir -m 700 "$NEW_HOME/run"
+cp "$HOME_DIR/.config/vexlar/Orvane.ini" "$NEW_HOME/.config/vexlar/"
+FIRST=$(grep -x 'programs: *\\' "$PREFIX/share/doc/vexlar/README.Debian")
+check "README.Debian gives the first line of a new file" test -n "$FIRST"
+printf '%s\n%s\n' "$FIRST" "$LINE" >"$NEW_HOME/.xscreensaver"
+[ ${#as_user[@]} = 0 ] || chown -R nobody "$NEW_HOME"
+session=(env -i "DISPLAY=$DISPLAY" "HOME=$NEW_HOME" "PATH=$PREFIX/bin:/usr/bin:/bin"
+         "XDG_RUNTIME_DIR=$NEW_HOME/run")
+"${as_user[@]}" "${session[@]}" xscreensaver --no-splash --verbose >"$E2E_TMP/daemon.txt" 2>&1 &
+DAEMON=$!
+E2E_PIDS+=("$DAEMON")
+wait_for 10 "${as_user[@]}" "${session[@]}" xscreensaver-command -version
+"${as_user[@]}" "${session[@]}" xscreensaver-command -select 1 >/dev/null
+new_users_hack() {
+  local pid
+  for pid in $(descendants "$DAEMON"); do
+    [[ $(ps -o args= -p "$pid" 2>/dev/null) =~ ^vexlar\ --?root$ ]] && return 0
+  done
+  return 1
+}
+torch_scenes "$E2E_TMP/leaves" 1940x900 0
+scene_on_leaves() { screen_shows 0 0 "$E2E_TMP"/leaves?.png; }
+check "the first display mode of a new user's list is Vexlar" wait_for 15 new_users_hack
+check "and shows the scene of the settings file" wait_for 15 scene_on_leaves
+"${as_user[@]}" "${session[@]}" xscreensaver-command -deactivate >/dev/null
+kill -TERM "$DAEMON"
+check "that daemon ends too" wait_for 5 gone "$DAEMON"
 if [ "$E2E_FAILURES" != 0 ]; then
   echo "--- XScreenSaver's log"
   cat "$E2E_TMP/daemon.txt" "$E2E_TMP/settings.txt"
