@@ -5,7 +5,9 @@
 # page offers the options dialog's controls; a control changed there reaches
 # the preview's command line and, once saved, the daemon's run, where the
 # scene shows it. A new user's file of README.Debian's two lines works too.
-# XScreenSaver runs as a user other than root, as it insists.
+# XScreenSaver runs as a user other than root, as it insists. The pictures
+# of the Settings page and of the daemon's run stay in the build folder:
+# xscreensaver-settings.png and xscreensaver-daemon.png.
 source "$(dirname "$0")/lib.sh" "$1"
 BUILD=${VEXLAR_BUILD_DIR:-$(dirname "$VEXLAR")}
 DATA=$BUILD/data
