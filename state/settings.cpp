@@ -40,13 +40,19 @@ constexpr const char* kDataError = "Error Getting Data.";
 // there, between two characters.
 constexpr size_t kMaxValueChars = 127;
 
-// One pass of GetData: the file, read once, and the platform its guards
-// report to.
+// One pass of GetData: the file, read once, the values that stand in for
+// some of its keys, and the platform its guards report to.
 struct Reader {
   Platform& platform;
   platform::ProfileFile file;
+  const SettingOverrides& overrides;
 
   std::string Read(const char* key) const {
+    // A value given for this run is read as the file would give it back,
+    // trimmed and cut to the same length, through an empty file's default.
+    if (auto given = overrides.find(key); given != overrides.end()) {
+      return platform::ProfileFile().Get(kSettingsSection, key, given->second, kMaxValueChars);
+    }
     return file.Get(kSettingsSection, key, "", kMaxValueChars);
   }
 
@@ -136,10 +142,10 @@ void WriteIni(Platform& platform, const std::filesystem::path& file, const std::
   });
 }
 
-void GetData(Platform& platform, Settings& s) {
+void GetData(Platform& platform, Settings& s, const SettingOverrides& overrides) {
   // The file is read once, however many keys there are: a large one would
   // otherwise delay the start by as many readings.
-  Reader r{platform, platform::ProfileFile::Read(SettingsFile(platform))};
+  Reader r{platform, platform::ProfileFile::Read(SettingsFile(platform)), overrides};
   r.ReadWhole(s.picchoice, r.Read("picchoice"));
   r.ReadFlag(s.synchronize, "synchronize");
   r.ReadFlag(s.trailing, "trailing");
@@ -158,7 +164,10 @@ void GetData(Platform& platform, Settings& s) {
     r.ReadWhole(s.quantity, r.Read("quantity"));
   } else {
     s.quantity = 5;
-    s.picchoice = 1;
+    // A file without a number of images is one the dialog never wrote
+    // whole, so its image choice is not trusted either; an image chosen for
+    // this run was chosen on purpose and stands.
+    if (!overrides.contains("picchoice")) s.picchoice = 1;
   }
   if (r.Positive(r.Read("centered"))) {
     s.centered = -1;

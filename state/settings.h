@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,12 @@ void WriteIni(platform::Platform& platform, const std::filesystem::path& file,
 void WriteIni(platform::Platform& platform, const std::filesystem::path& file,
               const std::string& section, const std::vector<platform::ProfileEntry>& entries);
 
+// Values that stand in for the settings file's own, key by key, for one run:
+// hack mode's command-line options. Each is read exactly as the file's value
+// of that key would be, so the derived settings follow it.
+using SettingOverrides = std::map<std::string, std::string>;
+
 // Reads every setting and derives the background geometry and the tunes.
-void GetData(platform::Platform& platform, Settings& s);
+void GetData(platform::Platform& platform, Settings& s, const SettingOverrides& overrides = {});
 
 }  // namespace vx

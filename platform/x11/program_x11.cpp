@@ -253,6 +253,8 @@ bool X11Platform::TakeInstanceLock() {
   return lockTaken_;
 }
 
+bool ChecksDashOptions() { return true; }
+
 int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main) {
   // Without a display the toolkit would abort with advice about reinstalling;
   // a saver started with no display says so and ends.

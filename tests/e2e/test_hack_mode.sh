@@ -72,6 +72,25 @@ XSCREENSAVER_WINDOW=%x --root
 XSCREENSAVER_WINDOW=%o --root --window-id %x
 WAYS
 
+# A setting option changes the settings file's choice for the run only: the
+# file says leaves, the scene shows the background the option names.
+torch_scenes "$E2E_TMP/black400x300" 400x300 3
+torch_scenes "$E2E_TMP/alien400x300" 400x300 1
+while read -r scene args; do
+  start_host --size 400x300 --at "${HOST_AT[0]},${HOST_AT[1]}"
+  args=$(fill "$args")
+  start_vexlar $args
+  check "vexlar $args: the scene is on $scene" \
+    wait_for 5 screen_shows "${HOST_AT[@]}" "$E2E_TMP/$scene"400x300?.png
+  kill -TERM "$VEXLAR_PID"
+  check "vexlar $args: SIGTERM ends it with status 0" ends_within 5 "$VEXLAR_PID"
+  echo destroy >&"$HOST_IN"
+done <<'OPTIONS'
+black --window-id=%x --background black
+alien -window-id %d -background=alien
+OPTIONS
+check "the settings file is left as it was" grep -qx 'background= 0' "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+
 start_vexlar_in_host() {
   start_host --size 400x300 --at "${HOST_AT[0]},${HOST_AT[1]}"
   start_vexlar -window-id "$HOST"
