@@ -1,10 +1,9 @@
 // Hack mode: the way the Linux saver frameworks run a display program. The
 // window comes from the command line (-window-id ID) or the environment
 // (-root: XSCREENSAVER_WINDOW, else the root window); the program draws
-// into it and does nothing else a full-screen run does.
+// into it, with the settings file as the setting options change it, and
+// does nothing else a full-screen run does.
 #include <cstdio>
-#include <sstream>
-#include <vector>
 
 #include "app/starter.h"
 #include "platform/forms.h"
@@ -39,28 +38,6 @@ std::optional<intptr_t> ParseWindowId(const std::string& text) {
 
 }  // namespace
 
-std::optional<HackRequest> HackMode(const std::string& commandLine) {
-  std::istringstream words(commandLine);
-  std::vector<std::string> arguments;
-  for (std::string word; words >> word;) arguments.push_back(word);
-  HackRequest request;
-  bool hack = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    if (a == "-root" || a == "--root") {
-      hack = true;
-    } else if (a == "-window-id" || a == "--window-id") {
-      hack = true;
-      // The window named here wins over -root and the environment, as the
-      // frameworks' settings preview expects.
-      request.windowId = i + 1 < arguments.size() ? arguments[++i] : std::string();
-      request.named = true;
-    }
-  }
-  if (!hack) return std::nullopt;
-  return request;
-}
-
 void RunHack(Starter& s, const HackRequest& request) {
   platform::Platform& p = s.platform;
   s.run.runMode = 5;
@@ -80,7 +57,7 @@ void RunHack(Starter& s, const HackRequest& request) {
     window = platform::RootWindowId(p);
   }
   p.Randomness().Randomize();
-  GetData(p, s.settings);
+  GetData(p, s.settings, request.overrides);
   s.framed = std::make_unique<FramedSaver>(p, s.settings, window);
   if (!s.framed->Start()) {
     char id[32];

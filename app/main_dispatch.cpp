@@ -41,8 +41,8 @@ void Main(Starter& s) {
   s.commandLine = Lower(TrimBlanks(raw));
   s.switchText = s.commandLine.substr(0, 2);
   // A framework's hack takes no lock and shows no window of its own.
-  if (std::optional<HackRequest> hack = HackMode(raw)) {
-    RunHack(s, *hack);
+  if (s.hack) {
+    RunHack(s, *s.hack);
     return;
   }
   s.displayProperties = s.platform.System().DisplayPropertiesOpen();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/forms.h"
 #include "platform/platform.h"
 #include "preview/preview_screen.h"
@@ -27,6 +28,9 @@ struct Starter {
   platform::Platform& platform;
 
   RunState run;
+  // Hack mode, when the arguments asked for it; they were read before the
+  // toolkit started.
+  std::optional<HackRequest> hack;
   std::string commandLine;  // trimmed and lower-cased
   std::string switchText;   // its first two characters
   bool displayProperties = false;
@@ -57,16 +61,8 @@ struct Starter {
   } modes;
 };
 
-// Hack mode, as the Linux saver frameworks ask for it: -root / --root (the
-// window in XSCREENSAVER_WINDOW, else the root window) or -window-id ID /
-// --window-id ID, which wins.
-struct HackRequest {
-  bool named = false;    // -window-id was given
-  std::string windowId;  // its argument, as given
-};
-std::optional<HackRequest> HackMode(const std::string& commandLine);
-// Draws the scene into the window until the framework ends the run; a
-// window that cannot be drawn in ends it at once with status 1.
+// Hack mode: draws the scene into the window until the framework ends the
+// run; a window that cannot be drawn in ends it at once with status 1.
 void RunHack(Starter& s, const HackRequest& request);
 
 // The start-up procedure: reads the command line, refuses a second

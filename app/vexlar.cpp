@@ -1,8 +1,11 @@
-// The program: the usage and version options, then one Starter for the
+// The program: its arguments are read first, so that the usage, the version
+// and a refused command line need no display; then one Starter for the
 // whole run, handed to Main inside the toolkit.
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/starter.h"
 #include "platform/program.h"
 
@@ -10,45 +13,28 @@
 #define VEXLAR_VERSION "1.00"
 #endif
 
-namespace {
-
-constexpr const char* kUsage =
-    "Usage: vexlar [/s | /c | /p ID | /a]\n"
-    "       vexlar -root | -window-id ID\n"
-    "\n"
-    "A sprite-animation screen saver.\n"
-    "\n"
-    "  /s, no switch    the full-screen saver on every monitor; ends at the first\n"
-    "                   key press or mouse click\n"
-    "  /c               the options dialog\n"
-    "  /p ID            the live preview inside window ID (decimal or 0x hex)\n"
-    "  /a               says that the desktop's own screen lock keeps passwords\n"
-    "  -root            draw into the window in XSCREENSAVER_WINDOW, else the root\n"
-    "                   window, as saver frameworks run it\n"
-    "  -window-id ID    draw into window ID (decimal or 0x hex)\n"
-    "  -h, --help       this text\n"
-    "  --version        the program's name and version\n"
-    "\n"
-    "Settings: $XDG_CONFIG_HOME/vexlar/Orvane.ini (normally ~/.config/vexlar),\n"
-    "written by the options dialog.\n";
-
-bool Is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  if (argc == 2 && (Is(argv[1], "--help") || Is(argv[1], "-h"))) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  const vx::Invocation invocation = vx::ReadArguments(
+      std::vector<std::string>(argv + 1, argv + argc), vx::platform::ChecksDashOptions());
+  switch (invocation.action) {
+    case vx::Invocation::Action::kHelp:
+      std::fputs(vx::Usage(), stdout);
+      return 0;
+    case vx::Invocation::Action::kVersion:
+      std::printf("%s %s\n", vx::platform::ProgramTitle().c_str(), VEXLAR_VERSION);
+      return 0;
+    case vx::Invocation::Action::kRefuse:
+      std::fprintf(stderr, "vexlar: %s\n", invocation.complaint.c_str());
+      if (invocation.withUsage) std::fputs(vx::Usage(), stderr);
+      return vx::kUsageStatus;
+    case vx::Invocation::Action::kRun:
+      break;
   }
-  if (argc == 2 && Is(argv[1], "--version")) {
-    std::printf("%s %s\n", vx::platform::ProgramTitle().c_str(), VEXLAR_VERSION);
-    return 0;
-  }
-  return vx::platform::RunProgram(argc, argv, [](vx::platform::Platform& platform) {
+  return vx::platform::RunProgram(argc, argv, [&invocation](vx::platform::Platform& platform) {
     // Never destroyed: the program ends from inside the event loop with the
     // run's windows still up.
     auto* starter = new vx::Starter(platform);
+    starter->hack = invocation.hack;
     vx::Main(*starter);
   });
 }

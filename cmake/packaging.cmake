@@ -22,7 +22,9 @@ if(NOT _vx_changelog_head MATCHES "^vexlar \\(${PROJECT_VERSION}\\) ")
   message(WARNING "resources/debian/changelog.in has no entry for version ${PROJECT_VERSION}")
 endif()
 
-install(FILES ${_vx_debian_out}/copyright ${_vx_debian_out}/changelog.gz
+# README.Debian says how to put Vexlar into XScreenSaver's list, which no
+# package can do for its users.
+install(FILES ${_vx_debian_out}/copyright ${_vx_debian_out}/changelog.gz ${_vx_debian}/README.Debian
         DESTINATION share/doc/vexlar)
 
 set(CPACK_PACKAGE_NAME vexlar)

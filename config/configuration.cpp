@@ -77,18 +77,18 @@ void SetEnabled(const std::vector<Control*>& controls, bool enabled) {
   for (Control* control : controls) control->SetEnabled(enabled);
 }
 
-void Write(platform::Platform& platform, const char* key, const std::string& value) {
-  WriteIni(platform, SettingsFile(platform), kSettingsSection, key, value);
-}
+// The keys one "Apply Changes" saves, in the order its steps write them.
+using Keys = std::vector<platform::ProfileEntry>;
+
+void Write(Keys& keys, const char* key, const std::string& value) { keys.push_back({key, value}); }
 
 std::string Flag(const platform::CheckBox& box) { return box.Value() ? "1" : "0"; }
 
 // The selected option's index with one blank before it, the way the settings
 // file has always stored choices; nothing when none is selected.
-void WriteChoice(platform::Platform& platform, const char* key,
-                 const platform::ControlArray<OptionButton>& options) {
+void WriteChoice(Keys& keys, const char* key, const platform::ControlArray<OptionButton>& options) {
   for (int index : options.Indices()) {
-    if (options(index).Value()) Write(platform, key, " " + std::to_string(index));
+    if (options(index).Value()) Write(keys, key, " " + std::to_string(index));
   }
 }
 
@@ -269,19 +269,23 @@ void Configuration::change_Click() {
 void Configuration::cmdOK_Click() {
   platform::Platform& p = platform();
   auto step = [&p](auto&& action) { platform::Guard(p, kSaveError, action); };
-  step([&] { WriteChoice(p, "picchoice", piccheck); });
-  step([&] { Write(p, "quantity", countcheck.Text()); });
-  step([&] { Write(p, "synchronize", Flag(synchcheck)); });
-  step([&] { Write(p, "trailing", Flag(trailcheck)); });
-  step([&] { WriteChoice(p, "background", backcheck); });
+  // The nine keys are saved in one rewrite of the file, so a save that
+  // fails says so once and leaves the file as it was, not half changed.
+  Keys keys;
+  step([&] { WriteChoice(keys, "picchoice", piccheck); });
+  step([&] { Write(keys, "quantity", countcheck.Text()); });
+  step([&] { Write(keys, "synchronize", Flag(synchcheck)); });
+  step([&] { Write(keys, "trailing", Flag(trailcheck)); });
+  step([&] { WriteChoice(keys, "background", backcheck); });
   step([&] {
     // The fastest end stores 1: a stored speed of 0 would read as unset.
     const int position = speedchk.Value();
-    Write(p, "speed", position == kSpeedBarMax ? "1" : std::to_string(kSpeedBarMax - position));
+    Write(keys, "speed", position == kSpeedBarMax ? "1" : std::to_string(kSpeedBarMax - position));
   });
-  step([&] { Write(p, "centered", Flag(centercheck)); });
-  step([&] { WriteChoice(p, "musicchoice", musicchk); });
-  step([&] { Write(p, "message", Flag(messagecheck)); });
+  step([&] { Write(keys, "centered", Flag(centercheck)); });
+  step([&] { WriteChoice(keys, "musicchoice", musicchk); });
+  step([&] { Write(keys, "message", Flag(messagecheck)); });
+  if (!keys.empty()) WriteIni(p, SettingsFile(p), kSettingsSection, keys);
   Unload();
 }
 

@@ -4,11 +4,17 @@
 // records the host id the search finds, the password mode runs for real
 // (its boxes are recorded). Every start must end in exactly one mode, or end
 // the program when a second full-screen run is refused, and the host id must
-// be the one the longest numeric tail of the command line names.
+// be the one the longest numeric tail of the command line names. The
+// command line's words, read as the program's arguments, give one answer:
+// a refusal that says why, or a run whose setting options change only keys
+// of the settings file; on Windows nothing is refused and nothing changed.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/starter.h"
 #include "fuzz/scratch.h"
@@ -68,6 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform.anotherSaverRunning = input.ConsumeBool();
   platform.folders.WriteSettings(input.ConsumeRemainingBytesAsString());
   platform.boxes.clear();
+
+  std::istringstream words(platform.commandLine);
+  std::vector<std::string> arguments;
+  for (std::string word; words >> word;) arguments.push_back(word);
+  static const std::set<std::string> kKeys = {"picchoice", "quantity",    "synchronize",
+                                              "trailing",  "centered",    "background",
+                                              "speed",     "messagetext", "message"};
+  for (bool checked : {true, false}) {
+    const Invocation invocation = ReadArguments(arguments, checked);
+    if (invocation.action == Invocation::Action::kRefuse) {
+      VX_FUZZ_CHECK(checked && !invocation.complaint.empty());
+    }
+    if (invocation.hack) {
+      VX_FUZZ_CHECK(checked || invocation.hack->overrides.empty());
+      for (const auto& [key, value] : invocation.hack->overrides) VX_FUZZ_CHECK(kKeys.count(key));
+    }
+  }
 
   Starter s(platform);
   int modesRun = 0;

@@ -13,7 +13,8 @@
 namespace vx::platform {
 
 // Reads a BMP file at its own size. The reason is kMissing for a path that is
-// not a regular file or cannot be opened, kNotABitmap for anything the BMP
+// not there or not a regular file, kUnreadable (with the system's words) for
+// one the system will not let us look at or open, kNotABitmap for anything the BMP
 // reader refuses (an empty file included), kTruncated for a BMP that ends
 // before its last pixel, and kTooLarge for a side over Surface::kMaxSide or a
 // picture that would take more than 256 MB. Needs no application object.

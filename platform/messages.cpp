@@ -23,7 +23,13 @@ void Platform::ShowMessage(const std::string& text, const std::string& title) {
   for (char& c : line) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  std::fprintf(stderr, "vexlar: %s: %s\n", title.c_str(), line.c_str());
+  // The line already begins with the program's name; a plain box's title
+  // is that name again and says nothing more.
+  if (title == ProgramTitle()) {
+    std::fprintf(stderr, "vexlar: %s\n", line.c_str());
+  } else {
+    std::fprintf(stderr, "vexlar: %s: %s\n", title.c_str(), line.c_str());
+  }
 }
 
 void PlainBox(Platform& platform, const std::string& text) {

@@ -12,9 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Settings files are tiny; anything larger than this is not ours to parse.
-constexpr size_t kMaxProfileBytes = 4 * 1024 * 1024;
-
 // As many links as the kernel itself follows before it gives up on a path.
 constexpr int kMaxLinks = 40;
 
@@ -129,9 +126,9 @@ struct ProfileLines {
   bool byteOrderMark = false;
 };
 
-LoadResult LoadLines(const fs::path& file, ProfileLines& text) {
+LoadResult LoadLines(const fs::path& file, ProfileLines& text, std::string* why) {
   std::string bytes;
-  const LoadResult result = ReadSmallFile(file, kMaxProfileBytes, bytes);
+  const LoadResult result = ReadSmallFile(file, kMaxProfileBytes, bytes, why);
   if (result != LoadResult::kRead) return result;
   std::string_view all = bytes;
   if (all.starts_with(kByteOrderMark)) {
@@ -224,26 +221,48 @@ std::string ProfileFile::Get(std::string_view section, std::string_view key,
   return Utf8Prefix(CleanValue(defaultValue), maxChars);
 }
 
-bool WriteProfileString(const fs::path& file, std::string_view section, std::string_view key,
-                        std::string_view value) {
-  if (file.empty()) return false;
+ProfileWrite WriteProfileStrings(const fs::path& file, std::string_view section,
+                                 const std::vector<ProfileEntry>& entries) {
+  ProfileWrite result;
+  auto refuse = [&](std::string reason) {
+    result.reason = std::move(reason);
+    return result;
+  };
+  if (file.empty()) return refuse("no settings folder");
   const std::optional<fs::path> target = FinalTarget(file);
-  if (!target) return false;
+  if (!target) return refuse("a loop of symbolic links");
   const fs::path folder = target->parent_path();
   std::error_code error;
   if (!folder.empty()) fs::create_directories(folder, error);
-  FolderLock lock(folder);
+  FolderLock lock(folder, kProfileLockPatience);
+  if (lock.Busy()) return refuse("another program kept the settings folder locked");
   ProfileLines text;
+  std::string why;
   // A file that exists but cannot be read is left alone rather than replaced
-  // by one holding a single key.
-  if (LoadLines(*target, text) == LoadResult::kFailed) return false;
-  std::string oneLine(value.substr(0, value.find('\0')));
-  std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
-  std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
-  SetValue(text, section, key, oneLine);
+  // by one holding only the keys written now.
+  if (LoadLines(*target, text, &why) == LoadResult::kFailed) return refuse(why);
+  for (const ProfileEntry& entry : entries) {
+    std::string oneLine(entry.value.substr(0, entry.value.find('\0')));
+    std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    SetValue(text, section, entry.key, oneLine);
+  }
   std::string data(text.byteOrderMark ? kByteOrderMark : "");
   for (const std::string& line : text.lines) data += line + text.newline;
-  return ReplaceWholeFile(*target, data, lock);
+  // The reader gives up on a larger file: every start would read defaults
+  // and every later save would fail.
+  if (data.size() > kMaxProfileBytes) {
+    return refuse("it would grow past " + std::to_string(kMaxProfileBytes) +
+                  " bytes, more than the program reads");
+  }
+  if (!ReplaceWholeFile(*target, data, lock, &why)) return refuse(why);
+  result.written = true;
+  return result;
+}
+
+ProfileWrite WriteProfileString(const fs::path& file, std::string_view section,
+                                std::string_view key, std::string_view value) {
+  return WriteProfileStrings(file, section, {{std::string(key), std::string(value)}});
 }
 
 }  // namespace vx::platform

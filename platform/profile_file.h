@@ -5,6 +5,7 @@
 // case-blind in ASCII only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace vx::platform {
+
+// Settings files are tiny; a larger file than this is not ours to parse,
+// and no write makes one.
+inline constexpr size_t kMaxProfileBytes = 4 * 1024 * 1024;
 
 // One settings file, read once into memory and parsed into its sections and
 // keys, so that asking for a key costs no file access.
@@ -50,16 +55,40 @@ class ProfileFile {
   std::vector<Entry> entries_;
 };
 
-// Sets the key's value in the section, adding the key, the section and the
-// file as needed and keeping every other line as it was. The new file is
-// written beside the old one, flushed to the disk and renamed over it, so a
-// crash or a full disk leaves either the old or the new file, never a broken
-// one. A file that is a symbolic link is written through the link: its final
-// target is replaced (or created, for a dangling link) and the link stays.
-// Writers in several processes take turns. Line breaks in the value become
-// blanks. Returns false when the file could not be written; an empty path
-// is never written.
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::string_view key, std::string_view value);
+// What a write did: written, or why not in a few words (the system's own
+// where the system refused).
+struct ProfileWrite {
+  bool written = false;
+  std::string reason;
+  explicit operator bool() const { return written; }
+};
+
+// One key and the value it gets.
+struct ProfileEntry {
+  std::string key, value;
+};
+
+// How long a write waits for another program's lock on the settings
+// folder before it gives up.
+inline constexpr std::chrono::milliseconds kProfileLockPatience{3000};
+
+// Sets each key's value in the section, in the order given, adding keys,
+// the section and the file as needed and keeping every other line as it
+// was, in one rewrite of the file: the new file is written beside the old
+// one, flushed to the disk and renamed over it, so a crash or a full disk
+// leaves either the old or the new file, never a broken one. A file that is
+// a symbolic link is written through the link: its final target is
+// replaced (or created, for a dangling link) and the link stays. Writers in
+// several processes take turns, each waiting for the other at most
+// kProfileLockPatience. Line breaks in a value become blanks. Nothing is
+// written, and the old file stays as it was, when the file cannot be read,
+// when the new one would be larger than ProfileFile::Read accepts, or for
+// an empty path.
+ProfileWrite WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+                                 const std::vector<ProfileEntry>& entries);
+
+// The same for one key.
+ProfileWrite WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                                std::string_view key, std::string_view value);
 
 }  // namespace vx::platform

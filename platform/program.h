@@ -13,4 +13,9 @@ namespace vx::platform {
 // 1 without calling main. The executable's main.
 int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main);
 
+// Whether the program refuses a "-" option it does not know. On Linux it
+// does; a Windows saver is started with "/" switches, and its command line
+// is read there as it always was.
+bool ChecksDashOptions();
+
 }  // namespace vx::platform

@@ -219,8 +219,14 @@ const char* Describe(BitmapError error) {
       return "the file ends early";
     case BitmapError::kTooLarge:
       return "the picture is too large";
+    case BitmapError::kUnreadable:
+      return "the system refused to read it";
   }
   return "unknown";
+}
+
+std::string Describe(const BitmapLoad& load) {
+  return load.systemReason.empty() ? Describe(load.error) : load.systemReason;
 }
 
 const Surface& NoSurface() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/pixel_buffer.h"
@@ -96,16 +97,21 @@ class Surface {
   Damage damage_;
 };
 
-// Why a picture could not be loaded.
-enum class BitmapError { kNone, kMissing, kNotABitmap, kTruncated, kTooLarge };
+// Why a picture could not be loaded. kUnreadable: the file or its folder is
+// there, but the system refused to read it (no permission, say).
+enum class BitmapError { kNone, kMissing, kNotABitmap, kTruncated, kTooLarge, kUnreadable };
 
 struct BitmapLoad {
   Surface surface;  // empty when error is not kNone
   BitmapError error = BitmapError::kNone;
+  // The system's own words where it refused the file; else empty.
+  std::string systemReason{};
 };
 
 // A few words on the reason, for the message that names the file.
 const char* Describe(BitmapError error);
+// The same for one load: the system's words where it gave them.
+std::string Describe(const BitmapLoad& load);
 
 // Combines a width x height rectangle of src at (sx, sy) into dest at (x, y).
 // The rectangle is clipped once against both surfaces (negative origins

@@ -134,7 +134,7 @@ void Scene::check4positions() {
 void Scene::PlaceMessage(Surface picture) {
   screenlabel = std::move(picture);
   const int width = screenlabel.Width(), height = screenlabel.Height();
-  screenlabelBox = {static_cast<int>(screenWidth / 2.0 - width / 2.0 + 0.5),
+  screenlabelBox = {RoundToInt32(screenWidth / 2.0 - width / 2.0),
                     screenHeight - height - kMessageBottomGap, width, height};
 }
 

@@ -3,6 +3,7 @@
 #include "state/settings.h"
 
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/guard.h"
@@ -39,13 +40,19 @@ constexpr const char* kDataError = "Error Getting Data.";
 // there, between two characters.
 constexpr size_t kMaxValueChars = 127;
 
-// One pass of GetData: the file, read once, and the platform its guards
-// report to.
+// One pass of GetData: the file, read once, the values that stand in for
+// some of its keys, and the platform its guards report to.
 struct Reader {
   Platform& platform;
   platform::ProfileFile file;
+  const SettingOverrides& overrides;
 
   std::string Read(const char* key) const {
+    // A value given for this run is read as the file would give it back,
+    // trimmed and cut to the same length, through an empty file's default.
+    if (auto given = overrides.find(key); given != overrides.end()) {
+      return platform::ProfileFile().Get(kSettingsSection, key, given->second, kMaxValueChars);
+    }
     return file.Get(kSettingsSection, key, "", kMaxValueChars);
   }
 
@@ -112,19 +119,33 @@ std::string ReadIni(Platform& platform, const std::filesystem::path& file,
 
 void WriteIni(Platform& platform, const std::filesystem::path& file, const std::string& section,
               const std::string& key, const std::string& value) {
+  WriteIni(platform, file, section, {{key, value}});
+}
+
+void WriteIni(Platform& platform, const std::filesystem::path& file, const std::string& section,
+              const std::vector<platform::ProfileEntry>& entries) {
   // A write that did not reach the disk is reported: the dialog ends the
-  // program right after, and the user would otherwise believe it saved.
+  // program right after, and the user would otherwise believe it saved. The
+  // box cannot say more than its message; the terminal and the session log
+  // learn which file and why.
   platform::Guard(platform, "Error Saving To INI File.", [&] {
-    if (!platform::WriteProfileString(file, section, key, value)) {
+    const platform::ProfileWrite written = platform::WriteProfileStrings(file, section, entries);
+    if (!written) {
+      if (file.empty()) {
+        std::fprintf(stderr, "vexlar: cannot save the settings: %s\n", written.reason.c_str());
+      } else {
+        std::fprintf(stderr, "vexlar: cannot save the settings to %s: %s\n", file.string().c_str(),
+                     written.reason.c_str());
+      }
       throw std::runtime_error("settings not written");
     }
   });
 }
 
-void GetData(Platform& platform, Settings& s) {
+void GetData(Platform& platform, Settings& s, const SettingOverrides& overrides) {
   // The file is read once, however many keys there are: a large one would
   // otherwise delay the start by as many readings.
-  Reader r{platform, platform::ProfileFile::Read(SettingsFile(platform))};
+  Reader r{platform, platform::ProfileFile::Read(SettingsFile(platform)), overrides};
   r.ReadWhole(s.picchoice, r.Read("picchoice"));
   r.ReadFlag(s.synchronize, "synchronize");
   r.ReadFlag(s.trailing, "trailing");
@@ -143,7 +164,10 @@ void GetData(Platform& platform, Settings& s) {
     r.ReadWhole(s.quantity, r.Read("quantity"));
   } else {
     s.quantity = 5;
-    s.picchoice = 1;
+    // A file without a number of images is one the dialog never wrote
+    // whole, so its image choice is not trusted either; an image chosen for
+    // this run was chosen on purpose and stands.
+    if (!overrides.contains("picchoice")) s.picchoice = 1;
   }
   if (r.Positive(r.Read("centered"))) {
     s.centered = -1;

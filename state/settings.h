@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/profile_file.h"
 
 namespace vx {
 
@@ -43,11 +46,21 @@ std::filesystem::path SettingsFile(platform::Platform& platform);
 // One key's value from the settings file, at most 127 characters.
 std::string ReadIni(platform::Platform& platform, const std::filesystem::path& file,
                     const std::string& section, const std::string& key);
-// Writes one key; a write that fails shows "Error Saving To INI File.".
+// Writes one key; a write that fails shows "Error Saving To INI File." and
+// names the file and the reason on stderr.
 void WriteIni(platform::Platform& platform, const std::filesystem::path& file,
               const std::string& section, const std::string& key, const std::string& value);
+// Writes several keys, in order, in one rewrite of the file: all of them or,
+// with one box and one line on stderr, none.
+void WriteIni(platform::Platform& platform, const std::filesystem::path& file,
+              const std::string& section, const std::vector<platform::ProfileEntry>& entries);
+
+// Values that stand in for the settings file's own, key by key, for one run:
+// hack mode's command-line options. Each is read exactly as the file's value
+// of that key would be, so the derived settings follow it.
+using SettingOverrides = std::map<std::string, std::string>;
 
 // Reads every setting and derives the background geometry and the tunes.
-void GetData(platform::Platform& platform, Settings& s);
+void GetData(platform::Platform& platform, Settings& s, const SettingOverrides& overrides = {});
 
 }  // namespace vx

@@ -21,17 +21,37 @@ void Release(std::initializer_list<Surface*> surfaces) {
   for (Surface* surface : surfaces) FreeDC(*surface);
 }
 
-// A buffer picture smaller than the screen would leave part of a large
-// screen undrawn; such a surface becomes screen-sized, the picture at its
-// top-left and black elsewhere.
+// A new surface holding the buffer picture, at least screen-sized: a
+// picture smaller than the screen would leave part of a large screen
+// undrawn, so it stands at the top-left and the rest is black.
+Surface FromBufferPicture(const Surface& picture, int32_t screenWidth, int32_t screenHeight) {
+  if (picture.Empty()) return Surface();
+  Surface made = Surface::Blank(std::max(picture.Width(), screenWidth),
+                                std::max(picture.Height(), screenHeight));
+  BitBlt(made, 0, 0, picture.Width(), picture.Height(), picture, 0, 0, SRCCOPY);
+  return made;
+}
+
+// The same for a surface loaded from the buffer file, which keeps its own
+// pixels when it is large enough already.
 void CoverScreen(int32_t screenWidth, int32_t screenHeight, Surface& surface) {
   if (surface.Empty()) return;
   if (surface.Width() >= screenWidth && surface.Height() >= screenHeight) return;
-  Surface larger = Surface::Blank(std::max(surface.Width(), screenWidth),
-                                  std::max(surface.Height(), screenHeight));
-  if (larger.Empty()) return;
-  BitBlt(larger, 0, 0, surface.Width(), surface.Height(), surface, 0, 0, SRCCOPY);
-  surface = std::move(larger);
+  Surface larger = FromBufferPicture(surface, screenWidth, screenHeight);
+  if (!larger.Empty()) surface = std::move(larger);
+}
+
+// Keeps the picture of the first buffer surface that loaded as the run's
+// shared sheet, and gives that surface a copy of its own to draw into.
+void KeepBufferPicture(int32_t screenWidth, int32_t screenHeight, Surface& loaded,
+                       SceneSurfaces& d) {
+  if (loaded.Empty()) return;
+  if (!d.bufferPic.Empty()) {
+    CoverScreen(screenWidth, screenHeight, loaded);
+    return;
+  }
+  d.bufferPic = std::move(loaded);
+  loaded = FromBufferPicture(d.bufferPic, screenWidth, screenHeight);
 }
 
 struct Composer {
@@ -83,8 +103,8 @@ void LoadFullScreenSet(Platform& platform, const Settings& s, int32_t screenWidt
     PlainBox(platform, "Failure In Creating Background DC");
     Release({&d.maskDC, &d.spriteDC, &d.bufferDC});
   }
-  CoverScreen(screenWidth, screenHeight, d.bufferDC);
-  CoverScreen(screenWidth, screenHeight, d.backDC);
+  KeepBufferPicture(screenWidth, screenHeight, d.bufferDC, d);
+  KeepBufferPicture(screenWidth, screenHeight, d.backDC, d);
   if (s.backLayout != 1 && s.backLayout != 2) return;
   d.backPicDC = LoadPicDC(platform, dir / ("potback" + std::to_string(s.background) + ".bmp"));
   if (d.backPicDC.Empty()) {
@@ -110,7 +130,7 @@ Surface LoadPicDC(Platform& platform, const std::filesystem::path& fileName) {
       // The box names no file; whoever runs the saver from a terminal or
       // reads the session log learns which one and why.
       std::fprintf(stderr, "vexlar: cannot load %s: %s\n", fileName.string().c_str(),
-                   Describe(loaded.error));
+                   Describe(loaded).c_str());
       return;
     }
     surface = std::move(loaded.surface);
@@ -123,12 +143,12 @@ void LoadPicsLike(const SceneSurfaces& first, const Settings& settings, int32_t 
   d.maskDC = first.maskDC.Share();
   d.spriteDC = first.spriteDC.Share();
   d.backPicDC = first.backPicDC.Share();
-  // The first scene's buffer holds the buffer picture, black beyond it.
-  auto remade = [&](const Surface& from) {
-    if (from.Empty()) return Surface();
-    Surface made = Surface::Blank(screenWidth, screenHeight);
-    BitBlt(made, 0, 0, screenWidth, screenHeight, first.bufferDC, 0, 0, SRCCOPY);
-    return made;
+  d.bufferPic = first.bufferPic.Share();
+  // The first scene's buffer and background tell which of the two loads
+  // stood; their pixels are its own (sprites, trails, the message) and are
+  // never copied.
+  auto remade = [&](const Surface& standing) {
+    return standing.Empty() ? Surface() : FromBufferPicture(d.bufferPic, screenWidth, screenHeight);
   };
   d.bufferDC = remade(first.bufferDC);
   d.backDC = remade(first.backDC);

@@ -21,6 +21,10 @@ struct SceneSurfaces {
   Surface bufferDC;
   Surface backDC;
   Surface backPicDC;
+  // The buffer picture as its file holds it. Nobody draws into it: scenes
+  // set up later in the run start from it, as the first one did, and never
+  // from a buffer that frames have drawn into.
+  Surface bufferPic;
 };
 
 // Which surfaces a run needs: the full-screen set with the background, or
@@ -41,10 +45,11 @@ void LoadPics(platform::Platform& platform, const Settings& settings, SurfaceSet
               int32_t screenWidth, int32_t screenHeight, SceneSurfaces& surfaces);
 
 // The surfaces of another scene of the same run, at its own size, from what
-// LoadPics made for the first: the sheets and the background picture are
-// shared with it (nobody draws into them), the buffer and the background are
-// made anew. No box is shown again: a picture that failed is missing here
-// too.
+// LoadPics made for the first: the sheets, the buffer picture and the
+// background picture are shared with it (nobody draws into them), the buffer
+// and the background are made anew from them, exactly as a fresh start would
+// make them, whatever the first scene has drawn since. No box is shown
+// again: a picture that failed is missing here too.
 void LoadPicsLike(const SceneSurfaces& first, const Settings& settings, int32_t screenWidth,
                   int32_t screenHeight, SceneSurfaces& surfaces);
 

@@ -85,6 +85,21 @@ TEST_F(ConfigurationTest, FirstRunShowsTheDefaultsAndApplyWritesEveryKey) {
   EXPECT_EQ(backend.ends, 1);
 }
 
+// Nine keys, one save: a save that fails shows its box once, not once per
+// key, and the program still ends as after any Apply.
+TEST_F(ConfigurationTest, AFailedApplyShowsOneBoxAndEnds) {
+  Open();
+  std::filesystem::create_directories(backend.folders.settingsPath());  // cannot be replaced
+  ::testing::internal::CaptureStderr();
+  ApplyChanges();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(vx::testing::MessageOf(backend.boxes[0]), "Error Saving To INI File.");
+  EXPECT_EQ(said, "vexlar: cannot save the settings to " + backend.folders.settingsPath().string() +
+                      ": Is a directory\n");
+  EXPECT_EQ(backend.ends, 1);
+}
+
 TEST_F(ConfigurationTest, TheWindowIsCentredAtItsDesignedSize) {
   Configuration& w = Open();
   const platform::Rect client = w.ClientGeometry();

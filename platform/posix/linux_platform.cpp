@@ -101,19 +101,9 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 WindowSystem& LinuxPlatform::Windows() { return *windows_; }
 
-std::filesystem::path ExecutableDataDirectory() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const std::filesystem::path dir = exe.parent_path();
-  const std::filesystem::path installed = dir.parent_path() / "share" / "vexlar";
-  if (std::filesystem::is_directory(installed, error)) return installed;
-  return dir / "data";
-}
-
 std::filesystem::path LinuxPlatform::DataDirectory() const {
   if (!options_.dataDirectory.empty()) return options_.dataDirectory;
-  return ExecutableDataDirectory();
+  return dataPlace_.Folder();
 }
 
 std::filesystem::path LinuxPlatform::SettingsDirectory() const {

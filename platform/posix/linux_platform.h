@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/bitmap_file.h"
+#include "platform/data_place.h"
 #include "platform/platform.h"
 #include "platform/posix/dialogs.h"
 #include "platform/posix/display.h"
@@ -75,11 +76,10 @@ class LinuxPlatform : public Platform {
   bool lockTaken_ = false;
   std::unique_ptr<LoadedSequencer> sequencer_;
   BitmapPrefetch prefetch_;
+  // Searched on the first question and kept: the search says once what it
+  // found, however many files are looked for.
+  mutable DataPlace dataPlace_;
   std::unique_ptr<SaverSystem> system_;
 };
-
-// The folder of the pictures and tunes beside the executable: its installed
-// share/vexlar, else the data folder of a build tree.
-std::filesystem::path ExecutableDataDirectory();
 
 }  // namespace vx::platform

@@ -9,6 +9,8 @@
 
 namespace vx::platform {
 
+bool ChecksDashOptions() { return true; }
+
 int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main) {
   EventLoop loop;
   std::unique_ptr<X11Display> display = X11Display::Open(loop);

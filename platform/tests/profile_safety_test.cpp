@@ -1,10 +1,13 @@
 // The settings file under the things that go wrong on a real machine: a
 // writer killed halfway, two writers at once, a full disk, and odd bytes at
 // the start of the file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,7 +25,7 @@ class ProfileSafetyTest : public ::testing::Test {
     return ProfileFile::Read(recorder.settingsPath()).Get("Vexlar", key, "", 127);
   }
   bool Set(const std::string& key, const std::string& value) {
-    return WriteProfileString(recorder.settingsPath(), "Vexlar", key, value);
+    return WriteProfileString(recorder.settingsPath(), "Vexlar", key, value).written;
   }
   // Everything in the settings folder but the settings file.
   std::vector<std::string> Others() {
@@ -83,6 +86,66 @@ TEST_F(ProfileSafetyTest, WritersInTwoProcessesLoseNothing) {
     for (int i = 0; i < kKeys; ++i) lost += Get(std::string(1, writer) + std::to_string(i)) != "v";
   }
   EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(Others().empty());
+}
+
+// Another program holding the settings folder's lock, for as long as it is
+// asked to, from a process of its own.
+class LockHolder {
+ public:
+  LockHolder(const std::filesystem::path& folder, int milliseconds) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      const char answer = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
+      if (milliseconds < 0) {
+        for (;;) ::pause();
+      }
+      ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// The options dialog waits for another program's lock on the settings
+// folder a little while, then gives up and says so, rather than hang until
+// that program lets go.
+TEST_F(ProfileSafetyTest, AnotherProgramsLockIsWaitedForAWhileAndNoLonger) {
+  const std::string old = "[Vexlar]\nspeed=5\n";
+  recorder.WriteSettings(old);
+  {
+    LockHolder brief(recorder.settingsDir(), 300);
+    ASSERT_TRUE(brief.held());
+    EXPECT_TRUE(Set("speed", "6")) << "a lock let go of soon is waited for";
+  }
+  EXPECT_EQ(Get("speed"), "6");
+  {
+    LockHolder forever(recorder.settingsDir(), -1);
+    ASSERT_TRUE(forever.held());
+    const ProfileWrite write = WriteProfileString(recorder.settingsPath(), "Vexlar", "speed", "7");
+    EXPECT_FALSE(write.written);
+    EXPECT_EQ(write.reason, "another program kept the settings folder locked");
+  }
+  EXPECT_EQ(Get("speed"), "6") << "the file is left as it was";
   EXPECT_TRUE(Others().empty());
 }
 

@@ -20,7 +20,7 @@ class ProfileTest : public ::testing::Test {
     return ProfileFile::Read(recorder.settingsPath()).Get(section, key, "", maxChars);
   }
   bool Set(std::string_view section, std::string_view key, std::string_view value) {
-    return WriteProfileString(recorder.settingsPath(), section, key, value);
+    return WriteProfileString(recorder.settingsPath(), section, key, value).written;
   }
   // The names of the regular files and links in a folder.
   static std::vector<std::string> Files(const fs::path& folder) {
@@ -157,6 +157,39 @@ TEST_F(ProfileTest, FilesUpToTheSizeLimitAreReadAndLargerOnesLeftAlone) {
   EXPECT_EQ(fs::file_size(recorder.settingsPath()), limit + 1);
 }
 
+// A write that made the file larger than the reader accepts would leave
+// every later start on the defaults and every later save failing.
+TEST_F(ProfileTest, AWriteNeverGrowsTheFilePastWhatTheReaderAccepts) {
+  const std::string tail = "[Vexlar]\nspeed=7\n";
+  const std::string justUnder = std::string(kMaxProfileBytes - 1 - tail.size(), '\n') + tail;
+  recorder.WriteSettings(justUnder);
+  const ProfileWrite refused =
+      WriteProfileString(recorder.settingsPath(), "Vexlar", "speed", "100");
+  EXPECT_FALSE(refused.written) << "one byte past the limit";
+  EXPECT_NE(refused.reason.find("would grow past"), std::string::npos) << refused.reason;
+  EXPECT_EQ(recorder.ReadSettings(), justUnder) << "the file is left as it was";
+  EXPECT_EQ(Files(recorder.settingsDir()), std::vector<std::string>{"Orvane.ini"});
+
+  EXPECT_TRUE(Set("Vexlar", "speed", "10")) << "exactly at the limit still reads";
+  EXPECT_EQ(fs::file_size(recorder.settingsPath()), kMaxProfileBytes);
+  EXPECT_EQ(Get("Vexlar", "speed"), "10");
+}
+
+// Several keys go into the file in one rewrite, in order, as single writes
+// of each would have put them.
+TEST_F(ProfileTest, SeveralKeysAreWrittenAtOnceAsOneByOneWould) {
+  recorder.WriteSettings("; notes\n[Vexlar]\nspeed=5\n");
+  const std::vector<ProfileEntry> keys = {
+      {"picchoice", " 1"}, {"speed", "70"}, {"messagetext", "two\nlines"}, {"centered", "0"}};
+  ASSERT_TRUE(WriteProfileStrings(recorder.settingsPath(), "Vexlar", keys));
+  const std::string together = recorder.ReadSettings();
+  recorder.WriteSettings("; notes\n[Vexlar]\nspeed=5\n");
+  for (const ProfileEntry& entry : keys) ASSERT_TRUE(Set("Vexlar", entry.key, entry.value));
+  EXPECT_EQ(together, recorder.ReadSettings());
+  EXPECT_EQ(together,
+            "; notes\n[Vexlar]\nspeed=70\npicchoice= 1\nmessagetext=two lines\ncentered=0\n");
+}
+
 TEST_F(ProfileTest, WriteCreatesFileAndSectionAndKeepsOtherLines) {
   ASSERT_TRUE(Set("Vexlar", "speed", "70"));
   EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nspeed=70\n");
@@ -177,18 +210,32 @@ TEST_F(ProfileTest, ValuesStayOnOneLine) {
   EXPECT_EQ(Get("Vexlar", "messagetext"), "hi [Vexlar] speed=1");
 }
 
-TEST_F(ProfileTest, FailedWriteLeavesTheOldFileWhole) {
+TEST_F(ProfileTest, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
   recorder.WriteSettings("[Vexlar]\nspeed=5\n");
   // A folder cannot be made where a file already stands.
   fs::path blocked = recorder.dir().string() + "/blocked";
   std::ofstream(blocked) << "a file, not a folder";
-  EXPECT_FALSE(WriteProfileString(blocked / "x.ini", "Vexlar", "speed", "1"));
-  // No settings folder: nothing is written, least of all into the current folder.
-  EXPECT_FALSE(WriteProfileString("", "Vexlar", "speed", "1"));
-
   fs::create_directories(recorder.settingsDir().string() + "/Orvane.ini.dir");
-  EXPECT_FALSE(
-      WriteProfileString(recorder.settingsDir().string() + "/Orvane.ini.dir", "Vexlar", "speed", "1"));
+  struct Case {
+    const char* name;
+    fs::path file;
+    const char* reason;
+  } cases[] = {
+      {"a file where the folder should be", blocked / "x.ini", "Not a directory"},
+      // Nothing is written, least of all into the current folder.
+      {"no settings folder", "", "no settings folder"},
+      {"a folder where the file should be", recorder.settingsDir() / "Orvane.ini.dir",
+       "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const ProfileWrite write = WriteProfileString(c.file, "Vexlar", "speed", "1");
+    EXPECT_FALSE(write.written) << c.name;
+#ifdef _WIN32
+    EXPECT_FALSE(write.reason.empty()) << c.name;  // in the system's own words
+#else
+    EXPECT_EQ(write.reason, c.reason) << c.name;
+#endif
+  }
   EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nspeed=5\n");
   // No temporary files are left behind.
   EXPECT_EQ(Files(recorder.settingsDir()), std::vector<std::string>{"Orvane.ini"});

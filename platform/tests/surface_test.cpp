@@ -376,6 +376,7 @@ TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
   std::filesystem::create_directory(dir_ / "folder.bmp");
 #ifndef _WIN32
   ASSERT_EQ(mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
+  std::filesystem::create_symlink("loop.bmp", dir_ / "loop.bmp");
 #endif
   struct Case {
     const char* name;
@@ -397,6 +398,8 @@ TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
       {"directory", dir_ / "folder.bmp", kMissing},
 #ifndef _WIN32
       {"named pipe", dir_ / "pipe.bmp", kMissing},
+      // There, but the system will not show it: not called missing.
+      {"a loop of links", dir_ / "loop.bmp", kUnreadable},
 #endif
       {"empty file", Write("empty.bmp", ""), kNotABitmap},
       {"one byte", Write("byte.bmp", "B"), kNotABitmap},
@@ -418,6 +421,8 @@ TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
     SCOPED_TRACE(c.name);
     const BitmapLoad loaded = LoadBitmapFile(c.path);
     EXPECT_STREQ(Describe(loaded.error), Describe(c.error));
+    // Only a refusal of the system's own comes with its words.
+    EXPECT_EQ(loaded.systemReason.empty(), c.error != kUnreadable) << loaded.systemReason;
     EXPECT_EQ(loaded.surface.Empty(), c.error != kNone);
     EXPECT_EQ(loaded.surface.Width(), c.picture.width);
     EXPECT_EQ(loaded.surface.Height(), c.picture.height);

@@ -328,6 +328,8 @@ void Win32Platform::EndProgram(int status) {
   ::ExitProcess(static_cast<UINT>(status));
 }
 
+bool ChecksDashOptions() { return false; }
+
 int RunProgram(int, char**, const std::function<void(Platform&)>& main) {
   // Monitors, windows and pictures in device pixels, whatever the scale.
   ::SetProcessDPIAware();

@@ -2,6 +2,7 @@
 #include "platform/win32/system_headers.h"
 
 #include <functional>
+#include <system_error>
 
 #include "platform/system_files.h"
 
@@ -9,14 +10,25 @@ namespace vx::platform {
 
 namespace fs = std::filesystem;
 
-LoadResult ReadSmallFile(const fs::path& file, size_t maxBytes, std::string& bytes) {
+namespace {
+
+// The system's words for its last error.
+void SayLastError(std::string* why) {
+  if (why != nullptr) *why = std::system_category().message(static_cast<int>(::GetLastError()));
+}
+
+}  // namespace
+
+LoadResult ReadSmallFile(const fs::path& file, size_t maxBytes, std::string& bytes,
+                         std::string* why) {
   HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::kMissing
-                                                                           : LoadResult::kFailed;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return LoadResult::kMissing;
+    SayLastError(why);
+    return LoadResult::kFailed;
   }
   LARGE_INTEGER size{};
   bool ok = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
@@ -34,20 +46,24 @@ LoadResult ReadSmallFile(const fs::path& file, size_t maxBytes, std::string& byt
     ok = bytes.size() <= maxBytes;  // it grew while we read
   }
   ::CloseHandle(handle);
+  if (!ok && why != nullptr) {
+    *why = "not a regular file of at most " + std::to_string(maxBytes) + " bytes";
+  }
   return ok ? LoadResult::kRead : LoadResult::kFailed;
 }
 
 // A folder cannot be locked on Windows; a mutex named after it can, and the
 // system releases it when its holder dies.
-FolderLock::FolderLock(const fs::path& folder) {
+FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds patience) {
   std::wstring key = fs::absolute(folder.empty() ? fs::path(".") : folder).wstring();
   for (wchar_t& c : key) c = c == L'\\' ? L'/' : static_cast<wchar_t>(::towlower(c));
   const std::wstring name =
       L"Local\\vexlar-settings-" + std::to_wstring(std::hash<std::wstring>{}(key));
   HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex == nullptr) return;
-  const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+  const DWORD waited = ::WaitForSingleObject(mutex, static_cast<DWORD>(patience.count()));
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    busy_ = waited == WAIT_TIMEOUT;
     ::CloseHandle(mutex);
     return;
   }
@@ -61,13 +77,17 @@ FolderLock::~FolderLock() {
   ::CloseHandle(mutex);
 }
 
-bool ReplaceWholeFile(const fs::path& file, std::string_view data, const FolderLock&) {
+bool ReplaceWholeFile(const fs::path& file, std::string_view data, const FolderLock&,
+                      std::string* why) {
   fs::path temp = file;
   temp += ".tmp";
   ::DeleteFileW(temp.c_str());
   HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    SayLastError(why);
+    return false;
+  }
   bool written = true;
   while (written && !data.empty()) {
     DWORD put = 0;
@@ -79,6 +99,7 @@ bool ReplaceWholeFile(const fs::path& file, std::string_view data, const FolderL
   written = ::CloseHandle(handle) && written;
   if (!written || !::MoveFileExW(temp.c_str(), file.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    SayLastError(why);
     ::DeleteFileW(temp.c_str());
     return false;
   }

@@ -4,8 +4,8 @@
 // to a surface.
 #include "platform/bitmap_file.h"
 
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -48,10 +49,18 @@ class WatchedFile : public QBuffer {
 BitmapLoad Refused(BitmapError error) { return {Surface(), error}; }
 
 // Directories, devices and pipes are never pictures, and opening a pipe
-// could wait for a writer forever.
-bool RegularFile(const std::filesystem::path& file) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(file, ignored);
+// could wait for a writer forever. A path the system will not look at (a
+// folder without permission, a loop of links) is no missing file: the
+// refusal keeps the system's words. Nothing when the file is a regular one.
+std::optional<BitmapLoad> NotARegularFile(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (std::filesystem::is_regular_file(status)) return std::nullopt;
+  if (error && error != std::errc::no_such_file_or_directory &&
+      error != std::errc::not_a_directory) {
+    return BitmapLoad{Surface(), BitmapError::kUnreadable, error.message()};
+  }
+  return Refused(BitmapError::kMissing);
 }
 
 // Qt reports the height of a file stored top-down as negative, although it
@@ -121,9 +130,11 @@ PixelBuffer CopyOf(const QImage& image) {
 // format is plain RGB32 (as 24-bit files are), which saves a full-screen
 // copy and its page faults at start-up.
 BitmapLoad Read(const std::filesystem::path& file) {
-  if (!RegularFile(file)) return Refused(BitmapError::kMissing);
+  if (std::optional<BitmapLoad> refused = NotARegularFile(file)) return std::move(*refused);
   QFile source(QFile::decodeName(QByteArray(file.c_str())));
-  if (!source.open(QIODevice::ReadOnly)) return Refused(BitmapError::kMissing);
+  if (!source.open(QIODevice::ReadOnly)) {
+    return {Surface(), BitmapError::kUnreadable, source.errorString().toStdString()};
+  }
   // No picture we accept comes from a file larger than the pixels allowed.
   if (source.size() > (qint64{kAllocationLimitMb} << 20) + 4096) {
     return Refused(BitmapError::kTooLarge);
@@ -165,7 +176,7 @@ BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
 namespace vx::platform {
 
 Surface LoadPictureFile(const std::filesystem::path& file) {
-  if (!RegularFile(file)) return {};
+  if (NotARegularFile(file)) return {};
   QImageReader reader(QFile::decodeName(QByteArray(file.c_str())));
   QImage image;
   if (!reader.read(&image)) return {};

@@ -3,8 +3,11 @@
 #include <xcb/dpms.h>
 #include <xcb/randr.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -136,7 +139,15 @@ void X11Display::Dispatch(const xcb_generic_event_t& event) {
   }
   const xcb_window_t window = EventWindow(event);
   if (window == 0) return;
-  if (window == screen->root) WatchStacking(event);
+  if (window == screen->root) {
+    // The root window itself reconfigured: the screen's size changed, or a
+    // monitor was set or taken away (which RandR does not announce).
+    if (type == XCB_CONFIGURE_NOTIFY &&
+        reinterpret_cast<const xcb_configure_notify_event_t&>(event).window == screen->root) {
+      MonitorsMayHaveChanged();
+    }
+    WatchStacking(event);
+  }
   auto route = routes_.find(window);
   if (route != routes_.end()) {
     // The handler may forget its own route.
@@ -235,6 +246,7 @@ Rect X11Display::PrimaryMonitor() { return Monitors().front(); }
 void X11Display::OnMonitorsChanged(std::function<void()> action) {
   monitorsChanged_ = std::move(action);
   lastMonitors_ = Monitors();
+  Listen(screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   if (!randr_) return;
   xcb_randr_select_input(connection, screen->root,
                          XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -265,6 +277,34 @@ bool X11Display::Asleep() {
   return info != nullptr && info->state != 0 && info->power_level != XCB_DPMS_DPMS_MODE_ON;
 }
 
+xcb_atom_t X11Display::Atom(const char* name) {
+  auto found = atoms_.find(name);
+  if (found != atoms_.end()) return found->second;
+  Reply<xcb_intern_atom_reply_t> reply(
+      xcb_intern_atom_reply(connection,
+                            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)),
+                                            name),
+                            nullptr),
+      &free);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  atoms_[name] = atom;
+  return atom;
+}
+
+void X11Display::Label(xcb_window_t window, const std::string& caption) {
+  const uint32_t pid = static_cast<uint32_t>(::getpid());
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_PID"),
+                      XCB_ATOM_CARDINAL, 32, 1, &pid);
+  static constexpr char kClass[] = "vexlar\0Vexlar";
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                      XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                      XCB_ATOM_STRING, 8, static_cast<uint32_t>(caption.size()), caption.data());
+  const xcb_atom_t utf8 = Atom("UTF8_STRING");
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"), utf8, 8,
+                      static_cast<uint32_t>(caption.size()), caption.data());
+}
+
 // --- The pointer and the keyboard ------------------------------------------------
 
 xcb_cursor_t X11Display::BlankCursor() {
@@ -279,7 +319,7 @@ xcb_cursor_t X11Display::BlankCursor() {
 
 void X11Display::SetCursorVisible(bool visible) {
   cursorHidden_ = !visible;
-  const uint32_t cursor = cursorHidden_ && !inputLent_ ? BlankCursor() : XCB_CURSOR_NONE;
+  const uint32_t cursor = cursorHidden_ && !inputLent_ ? BlankCursor() : uint32_t{XCB_CURSOR_NONE};
   for (X11Window* window : fullScreen) {
     xcb_change_window_attributes(connection, window->id(), XCB_CW_CURSOR, &cursor);
   }
@@ -309,7 +349,7 @@ void X11Display::Grab(int attemptsLeft) {
           xcb_grab_pointer(connection, 1, window,
                            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                           cursorHidden_ ? BlankCursor() : XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+                           cursorHidden_ ? BlankCursor() : uint32_t{XCB_CURSOR_NONE}, XCB_CURRENT_TIME),
           nullptr),
       &free);
   keyboardGrabbed_ = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
@@ -384,6 +424,7 @@ void X11Display::Cover() {
                       static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_CURSOR, values);
+    Label(window, "");
     xcb_map_window(connection, window);
     covers_[window] = area;
   }

@@ -57,6 +57,10 @@ class X11Display : public Display {
   // full-screen window; 0 when there is none.
   xcb_window_t TakeCover(const Rect& area);
   xcb_cursor_t BlankCursor();
+  // Marks a window of ours as this process's, with the program's class and
+  // its caption, as window managers and tools expect of every top-level
+  // window.
+  void Label(xcb_window_t window, const std::string& caption);
   bool CursorHidden() const { return cursorHidden_; }
   // The full-screen windows shown; the first takes the keyboard and pointer.
   std::vector<X11Window*> fullScreen;
@@ -84,7 +88,10 @@ class X11Display : public Display {
   void MonitorsMayHaveChanged();
   bool Ours(xcb_window_t window) const;
 
+  xcb_atom_t Atom(const char* name);
+
   std::string lockName_;
+  std::map<std::string, xcb_atom_t> atoms_;
   std::map<xcb_window_t, Handler> routes_;
   uint8_t randrEvents_ = 0;
   bool randr_ = false;

@@ -50,7 +50,7 @@ void X11Window::Show() {
     const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
                             XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_EXPOSURE |
                             XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    const uint32_t cursor = display_.CursorHidden() ? display_.BlankCursor() : XCB_CURSOR_NONE;
+    const uint32_t cursor = display_.CursorHidden() ? display_.BlankCursor() : uint32_t{XCB_CURSOR_NONE};
     // The black cover already on this monitor becomes the window: nothing
     // of the desktop shows in between.
     window_ = display_.TakeCover(area_);
@@ -70,7 +70,7 @@ void X11Window::Show() {
                         values);
     }
     display_.Route(window_, [this](const xcb_generic_event_t& e) { Handle(e); });
-    if (!caption_.empty()) SetCaption(caption_);
+    display_.Label(window_, caption_);
   }
   wanted_ = true;
   if (std::find(display_.fullScreen.begin(), display_.fullScreen.end(), this) ==
@@ -102,9 +102,7 @@ void X11Window::Raise() {
 
 void X11Window::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (window_ == 0) return;
-  xcb_change_property(display_.connection, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
-                      XCB_ATOM_STRING, 8, static_cast<uint32_t>(caption.size()), caption.data());
+  if (window_ != 0) display_.Label(window_, caption_);
 }
 
 void X11Window::SetClientSize(int width, int height) {
@@ -233,7 +231,7 @@ void X11Window::EmbedInto(intptr_t host, int width, int height) {
     return;
   }
   display_.Route(window_, [this](const xcb_generic_event_t& e) { Handle(e); });
-  if (!caption_.empty()) SetCaption(caption_);
+  display_.Label(window_, caption_);
   wanted_ = true;
   xcb_map_window(c, window_);
   xcb_flush(c);

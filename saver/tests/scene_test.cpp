@@ -1,10 +1,13 @@
+#include "saver/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "platform/surface.h"
 #include "platform/testing/null_test_platform.h"
-#include "saver/scene.h"
 
 namespace vx {
 namespace {
@@ -126,6 +129,25 @@ TEST_F(SceneTest, CentredModeStandsOneImageStillInTheMiddle) {
   EXPECT_EQ(At(1).YCoord, 250);
 }
 
+TEST(MessagePlace, CentredAtTheBottomWithAnExactHalfGoingToTheEvenNeighbour) {
+  struct Case {
+    int screenWidth, labelWidth, left;
+  } cases[] = {
+      {1024, 99, 462},   // 462.5
+      {1024, 97, 464},   // 463.5
+      {800, 101, 350},   // 349.5
+      {800, 103, 348},   // 348.5
+      {1024, 100, 462},  // no half at all
+  };
+  vx::testing::NullTestPlatform backend;
+  for (const Case& c : cases) {
+    Scene scene(backend, Settings(), c.screenWidth, 768);
+    scene.PlaceMessage(Surface::Blank(c.labelWidth, 19));
+    EXPECT_EQ(scene.screenlabelBox, (platform::Rect{c.left, 768 - 19 - 10, c.labelWidth, 19}))
+        << c.labelWidth << " pixels on " << c.screenWidth;
+  }
+}
+
 TEST_F(SceneTest, BackgroundIsCopiedToTheBufferUnlessSolidBlack) {
   scene->surfaces.backDC = Surface::Blank(800, 600);
   scene->surfaces.bufferDC = Surface::Blank(800, 600);
@@ -184,6 +206,70 @@ TEST_F(SceneTest, SpeedsAndQuantitiesThatWouldFreezeOrEmptyTheRunTakeUsableValue
     SetUp(1);
     EXPECT_EQ(scene->settings.speed, c.wantSpeed) << c.name;
     EXPECT_EQ(scene->settings.quantity, c.wantQuantity) << c.name;
+  }
+}
+
+// Where a surface first differs from another, or nothing when they are the
+// same size and hold the same pixels.
+std::optional<std::string> FirstDifference(const Surface& got, const Surface& want) {
+  if (got.Width() != want.Width() || got.Height() != want.Height()) {
+    return "size " + std::to_string(got.Width()) + "x" + std::to_string(got.Height()) + ", want " +
+           std::to_string(want.Width()) + "x" + std::to_string(want.Height());
+  }
+  for (int y = 0; y < got.Height(); ++y) {
+    for (int x = 0; x < got.Width(); ++x) {
+      if (got.Pixel(x, y) != want.Pixel(x, y)) {
+        return "pixel " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A scene set up again after a monitor change or a resized framework window
+// starts from the pictures a fresh start reads, never from what the scene
+// before it drew: frozen sprites and messages would otherwise stay on a
+// centred or black background for the rest of the run.
+TEST(RebuiltScene, StartsFromThePicturesAFreshStartReads) {
+  struct Background {
+    int16_t choice, width, height, layout;
+  } backgrounds[] = {{0, 141, 124, 1}, {1, 216, 319, 2}, {2, 225, 225, 1}, {3, 0, 0, 3}};
+  struct Size {
+    int32_t width, height;
+  } sizes[] = {{640, 480}, {1280, 1024}};
+  for (const Background& b : backgrounds) {
+    vx::testing::NullTestPlatform backend;
+    backend.dataDirectory = VEXLAR_TEST_DATA_DIR;
+    Settings settings;
+    settings.picchoice = 9;
+    settings.quantity = 8;
+    settings.trailing = -1;  // trails leave the most behind
+    settings.speed = 70;
+    settings.message = -1;
+    settings.background = b.choice;
+    settings.backWidth = b.width;
+    settings.backHeight = b.height;
+    settings.backLayout = b.layout;
+    Scene first(backend, settings, 800, 600);
+    first.LoadPics();
+    first.PlaceMessage(Surface::Blank(120, 19));
+    first.SceneSetUp();
+    for (int frame = 0; frame < 50; ++frame) first.DrawFrame();
+    ASSERT_TRUE(backend.boxes.empty());
+
+    for (const Size& size : sizes) {
+      Scene rebuilt(backend, settings, size.width, size.height);
+      rebuilt.LoadPicsLike(first);
+      Scene fresh(backend, settings, size.width, size.height);
+      fresh.LoadPics();
+      const std::string which = "background " + std::to_string(b.choice) + " at " +
+                                std::to_string(size.width) + "x" + std::to_string(size.height);
+      ASSERT_FALSE(fresh.surfaces.backDC.Empty()) << which;
+      EXPECT_EQ(FirstDifference(rebuilt.surfaces.backDC, fresh.surfaces.backDC), std::nullopt)
+          << "backDC, " << which;
+      EXPECT_EQ(FirstDifference(rebuilt.surfaces.bufferDC, fresh.surfaces.bufferDC), std::nullopt)
+          << "bufferDC, " << which;
+    }
   }
 }
 

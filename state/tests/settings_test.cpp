@@ -154,9 +154,33 @@ TEST_F(GetDataTest, NoSettingsFolderReadsDefaultsAndRefusesToWrite) {
   EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
 }
 
-TEST_F(GetDataTest, WriteIniReportsAFailedWrite) {
+// One box, whatever the number of keys, and one line on stderr with what
+// the box cannot say: the file and the system's reason.
+TEST_F(GetDataTest, WriteIniReportsAFailedWriteOnceWithTheFileAndTheReason) {
   std::filesystem::create_directories(platform.folders.settingsPath());
+  // The file, then the system's reason in its own words.
+  const std::string line = "vexlar: cannot save the settings to " +
+                           platform.folders.settingsPath().string() + ": ";
+  auto saysOnce = [&line](const std::string& said) {
+#ifdef _WIN32
+    return said.rfind(line, 0) == 0 && said.size() > line.size() + 1 &&
+           said.find('\n') == said.size() - 1;
+#else
+    return said == line + "Is a directory\n";
+#endif
+  };
+  ::testing::internal::CaptureStderr();
   WriteIni(platform, SettingsFile(platform), "Vexlar", "speed", "5");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(saysOnce(said)) << said;
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
+
+  platform.boxes.clear();
+  ::testing::internal::CaptureStderr();
+  WriteIni(platform, SettingsFile(platform), "Vexlar",
+           {{"picchoice", " 1"}, {"quantity", "5"}, {"speed", "70"}, {"message", "0"}});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Saving To INI File.");
 }

@@ -162,6 +162,45 @@ TEST_F(LoadPicsTest, BrokenFilesFailLikeMissingOnes) {
   EXPECT_NE(said.find("potsprite.bmp: the file ends early"), std::string::npos) << said;
 }
 
+// A picture the system will not let us read (a folder without permission,
+// a loop of links) is reported with the system's reason, not as missing.
+TEST_F(LoadPicsTest, APictureTheSystemRefusesSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a right Windows users do not have by default";
+#endif
+  Remove("potmask.bmp");
+  std::filesystem::create_symlink("potmask.bmp", platform.folders.dataDir() / "potmask.bmp");
+  ::testing::internal::CaptureStderr();
+  Load();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(platform.texts(), std::vector<std::string>{"Failure In Creating Mask DC"});
+  EXPECT_EQ(said, "vexlar: cannot load " + (platform.folders.dataDir() / "potmask.bmp").string() +
+                      ": Too many levels of symbolic links\n");
+}
+
+// In hack mode the boxes go to stderr: each line names the program once,
+// and a box with a title of its own keeps that title.
+TEST_F(LoadPicsTest, BoxesOnStderrNameTheProgramOncePerLine) {
+  platform.SendMessagesToStderr();
+  Remove("potmask.bmp");
+  const std::string file = (platform.folders.dataDir() / "potmask.bmp").string();
+  ::testing::internal::CaptureStderr();
+  Load();
+  platform::ErrorReport(platform, "Error Loading Pics Into Memory DC");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string plain = "vexlar: cannot load " + file +
+                            ": no such file\n"
+                            "vexlar: Failure In Creating Mask DC\n";
+  EXPECT_EQ(said.substr(0, plain.size()), plain);
+  EXPECT_EQ(
+      said.substr(plain.size())
+          .rfind("vexlar: ScreenSaver Error: Error Loading Pics Into Memory DC Please report to ",
+                 0),
+      0u)
+      << said;
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
 TEST_F(LoadPicsTest, PreviewModeLoadsOnlyTheStrip) {
   Load(SurfaceSet::kPreview);
   EXPECT_FALSE(d.spriteDC.Empty());

@@ -261,9 +261,9 @@ for case in empty-values junk signs huge-numbers long-lines nul-bytes crlf byte-
   dialog_case "settings $case"
   case $case in
     directory | fifo | five-megabytes)
-      # What cannot be read is not replaced: each write says so.
-      check "settings $case: saving shows the 'Error Saving To INI File.' boxes" \
-        test "$SAVE_BOXES" = "$(repeat 'ScreenSaver Error' 9)"
+      # What cannot be read is not replaced: the save says so, once.
+      check "settings $case: saving shows the 'Error Saving To INI File.' box once" \
+        test "$SAVE_BOXES" = "ScreenSaver Error"
       check "settings $case: it stays in place" test -e "$INI" -a ! -f "$INI" -o -s "$INI" ;;
     *)
       check "settings $case: saving shows no box" test -z "$SAVE_BOXES"
@@ -284,9 +284,9 @@ quick_case "a 100,000-digit host id" "" /p "$(head -c 100000 /dev/zero | tr '\0'
 quick_case "a line break before '/p 5'" "" $'/s\n/p 5'
 rm -rf "$INI"
 printf '[Vexlar]\nmusicchoice= 3\n' >"$INI"
-# Anything that names no other mode starts the full-screen saver.
+# Anything that names no other mode starts the full-screen saver, except an
+# unknown "-" option, which is refused before anything starts.
 saver_case "'/x'" "" /x
-saver_case "'--helpme'" "" --helpme
 saver_case "a 10,000-character argument" "" "$long"
 saver_case "bytes that are not UTF-8" "" $'\xff\xfe\x80/s\xc3'
 finish

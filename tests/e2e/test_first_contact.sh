@@ -14,6 +14,37 @@ check "-h is --help" grep -q 'Usage: vexlar' <<<"$out"
 out=$("$VEXLAR" --version 2>&1); rc=$?
 check "--version ends with status 0" test "$rc" -eq 0
 check "--version names the program and its version" grep -qx 'Vexlar 1.00' <<<"$out"
+out=$("$VEXLAR" -help 2>/dev/null); rc=$?
+check "-help, the frameworks' habit, is --help" test "$rc" -eq 0 -a "$out" = "$("$VEXLAR" --help)"
+check "--help names the setting options" grep -q -- '--background NAME' <<<"$out"
+
+# Refused before any display is opened, even where there is none: an
+# unknown option with the usage, a setting option's bad value in one line,
+# a setting option outside hack mode; status 2, nothing on standard output.
+names_and_gives_usage() {
+  grep -q "^vexlar: unknown option '$1'\$" "$E2E_TMP/stderr.txt" &&
+    [ "$(grep -c '^Usage: vexlar' "$E2E_TMP/stderr.txt")" = 1 ]
+}
+while read -r usage args; do
+  env -u DISPLAY "$VEXLAR" $args >"$E2E_TMP/stdout.txt" 2>"$E2E_TMP/stderr.txt"; rc=$?
+  check "'$args': status 2" test "$rc" -eq 2
+  check "'$args': nothing on standard output" test ! -s "$E2E_TMP/stdout.txt"
+  check "'$args': says why first" grep -q "^vexlar: " <(head -1 "$E2E_TMP/stderr.txt")
+  if [ "$usage" = usage ]; then
+    check "'$args': names the option and gives the usage" names_and_gives_usage "${args##* }"
+  else
+    check "'$args': one line" test "$(wc -l <"$E2E_TMP/stderr.txt")" -eq 1
+  fi
+done <<'REFUSED'
+usage -fps
+usage --window
+usage --helpme
+usage -root -fps
+one --count 9 -root
+one --window-id 0x50d --background purple
+one --speed 0 -root
+one /s --trails
+REFUSED
 
 # No display, or one that cannot be opened, in every mode: one line and
 # status 1, never the toolkit's abort.

@@ -72,6 +72,25 @@ XSCREENSAVER_WINDOW=%x --root
 XSCREENSAVER_WINDOW=%o --root --window-id %x
 WAYS
 
+# A setting option changes the settings file's choice for the run only: the
+# file says leaves, the scene shows the background the option names.
+torch_scenes "$E2E_TMP/black400x300" 400x300 3
+torch_scenes "$E2E_TMP/alien400x300" 400x300 1
+while read -r scene args; do
+  start_host --size 400x300 --at "${HOST_AT[0]},${HOST_AT[1]}"
+  args=$(fill "$args")
+  start_vexlar $args
+  check "vexlar $args: the scene is on $scene" \
+    wait_for 5 screen_shows "${HOST_AT[@]}" "$E2E_TMP/$scene"400x300?.png
+  kill -TERM "$VEXLAR_PID"
+  check "vexlar $args: SIGTERM ends it with status 0" ends_within 5 "$VEXLAR_PID"
+  echo destroy >&"$HOST_IN"
+done <<'OPTIONS'
+black --window-id=%x --background black
+alien -window-id %d -background=alien
+OPTIONS
+check "the settings file is left as it was" grep -qx 'background= 0' "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+
 start_vexlar_in_host() {
   start_host --size 400x300 --at "${HOST_AT[0]},${HOST_AT[1]}"
   start_vexlar -window-id "$HOST"
@@ -90,16 +109,28 @@ check "another client can take the keyboard and pointer" wait_for 5 grep -q grab
 kill "$grabber"
 
 # The host resized: the scene is set up again for the new size, the newly
-# shown part drawn too.
-for size in 600x400 320x240; do
-  torch_scenes "$E2E_TMP/s$size" "$size" 0
-  xdotool windowsize "$HOST" "${size%x*}" "${size#*x}"
-  check "resized to $size, the host shows the scene of that size" wait_for 5 host_shows "$size"
-done
-check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
+# shown part drawn too, from the pictures a fresh start reads: on the
+# centred and the black background nothing of the frames before stays.
 kill -TERM "$VEXLAR_PID"
 ends_within 5 "$VEXLAR_PID"
 echo destroy >&"$HOST_IN"
+for layout in 0 1 3; do
+  sed -i "s/^background=.*/background= $layout/" "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+  torch_scenes "$E2E_TMP/s400x300" 400x300 "$layout"
+  start_vexlar_in_host
+  for size in 600x400 320x240 500x360; do
+    torch_scenes "$E2E_TMP/s$size" "$size" "$layout"
+    xdotool windowsize "$HOST" "${size%x*}" "${size#*x}"
+    check "background $layout resized to $size: the host shows the scene of that size" \
+      wait_for 5 host_shows "$size"
+  done
+  check "background $layout: nothing was printed" test ! -s "$E2E_TMP/out.txt"
+  kill -TERM "$VEXLAR_PID"
+  ends_within 5 "$VEXLAR_PID"
+  echo destroy >&"$HOST_IN"
+done
+sed -i "s/^background=.*/background= 0/" "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+torch_scenes "$E2E_TMP/s400x300" 400x300 0
 
 # Every way the run ends: a signal, or the host going.
 while read -r how; do

@@ -12,7 +12,8 @@ VEXLAR=$PREFIX/bin/vexlar
 MAN=$PREFIX/share/man/man6/vexlar.6.gz
 for f in bin/vexlar share/vexlar/potsprite.bmp share/vexlar/lanfa1.Mid share/man/man6/vexlar.6.gz \
          share/applications/vexlar.desktop share/doc/vexlar/README.md \
-         share/doc/vexlar/copyright share/doc/vexlar/changelog.gz libexec/vexlar/vexlar-music.so \
+         share/doc/vexlar/copyright share/doc/vexlar/changelog.gz share/doc/vexlar/README.Debian \
+         libexec/vexlar/vexlar-music.so \
          share/xscreensaver/config/vexlar.xml libexec/xscreensaver/vexlar; do
   check "installed: $f" test -s "$PREFIX/$f"
 done
@@ -20,8 +21,14 @@ check "the man page is gzipped" gzip -t "$MAN"
 check "the man page renders cleanly" bash -c \
   "MANWIDTH=80 man -l '$MAN' 2>&1 | grep -q 'Orvane.ini' &&
    zcat '$MAN' | groff -man -Tutf8 -ww -z 2>&1 | (! grep -q .)"
+released=$(zcat "$PREFIX/share/doc/vexlar/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -1)
+check "the man page is dated as the newest changelog entry" bash -c \
+  "zcat '$MAN' | grep -q '^.TH VEXLAR 6 \"$(date -u -d "$released" +%F)\"'"
+check "the man page has every section a user looks for" bash -c \
+  "MANWIDTH=80 man -l '$MAN' 2>/dev/null | grep -c '^\(SEE ALSO\|AUTHOR\|COPYRIGHT\|FILES\|EXIT STATUS\)\$' | grep -qx 5"
 check "XScreenSaver's description names the command" grep -q '<command arg="-root"/>' \
   "$PREFIX/share/xscreensaver/config/vexlar.xml"
+check "XScreenSaver's description is well-formed" xmllint --noout "$PREFIX/share/xscreensaver/config/vexlar.xml"
 check "the desktop entry opens the options" grep -qx 'Exec=vexlar /c' \
   "$PREFIX/share/applications/vexlar.desktop"
 

@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # One full-screen saver per display: while one runs, another /s or a start
-# with no switch ends at once, quietly and without a window; the options
-# dialog and the preview are never refused. The lock goes with its holder
-# however it ends (a file left behind, whatever it holds, refuses nothing),
-# and it still holds with no XDG_RUNTIME_DIR, in a private folder of its own.
+# with no switch ends at once, quietly and without a window, however its
+# DISPLAY spells the display (":N", ":N.0", "unix:N") and whatever its
+# XDG_RUNTIME_DIR says; the options dialog and the preview are never
+# refused. The lock lives in one private folder per user, /run/user/UID or
+# else /tmp/vexlar-UID, and goes with its holder however it ends (a file left
+# behind, whatever it holds, refuses nothing).
 source "$(dirname "$0")/lib.sh" "$1"
 DATA=$(dirname "$VEXLAR")/data
 [ -x "$HOST_TOOL" ] || { echo "the host tool is missing: build the preview_host target"; exit 1; }
 start_xvfb 800x600
-lock_name=vexlar-${DISPLAY//[^A-Za-z0-9._-]/_}.lock
+number=${DISPLAY#:}
+lock_name=vexlar-_$number.lock
+
+# The user's lock folder: the system's runtime folder when it is the user's
+# own and closed to others, else one of the program's own under /tmp.
+uid=$(id -u)
+LOCK_DIR=/run/user/$uid
+if [ -L "$LOCK_DIR" ] || [ ! -d "$LOCK_DIR" ] ||
+  [ "$(stat -c '%u' "$LOCK_DIR")" != "$uid" ] || [ "$(( 0$(stat -c '%a' "$LOCK_DIR") & 077 ))" != 0 ]; then
+  LOCK_DIR=/tmp/vexlar-$uid
+fi
+# The file stays after every saver (by design); the display is this test's.
+trap 'e2e_cleanup; rm -f "$LOCK_DIR/$lock_name"' EXIT
 
 # The saver's background is on screen: its leaf tile at the top left corner.
 leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
@@ -17,12 +31,15 @@ covered() { [ "$(pixel 1 1)" = "$leaf" ]; }
 uncovered() { ! covered; }
 
 # refused ARGS...: while a saver runs, this start ends at once with status 0,
-# makes and shows no window and prints nothing.
+# makes and shows no window and prints nothing. AS (an array) changes its
+# environment, as env's arguments.
+AS=()
 refused() {
   local from pid what="'vexlar $*'"
   [ $# -eq 0 ] && what="a start with no switch"
+  [ ${#AS[@]} -gt 0 ] && what="$what with ${AS[*]}"
   from=$(windows_log_end)
-  "$VEXLAR" "$@" >"$E2E_TMP/second.txt" 2>&1 &
+  env "${AS[@]}" "$VEXLAR" "$@" >"$E2E_TMP/second.txt" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")
   check "$what ends at once with status 0 while a saver runs" ends_within 3 "$pid"
@@ -34,7 +51,8 @@ check "the window listener hears windows made" watch_windows
 
 # A lock file such as a start killed halfway, an older version or another
 # program may have left.
-printf 'garbage\0\377 12345\n' >"$XDG_RUNTIME_DIR/$lock_name"
+mkdir -p -m 700 "$LOCK_DIR"
+printf 'garbage\0\377 12345\n' >"$LOCK_DIR/$lock_name"
 start_vexlar /s
 check "a lock file holding garbage does not refuse /s" wait_for 5 covered
 check "the saver runs on" stays_running 1 "$VEXLAR_PID"
@@ -42,6 +60,13 @@ first=$VEXLAR_PID
 
 refused /s
 refused
+# The same display under every spelling, and from another environment.
+for spelling in "DISPLAY=:$number.0" "DISPLAY=unix:$number" "DISPLAY=unix:$number.0" \
+  "XDG_RUNTIME_DIR=$E2E_TMP" "-u XDG_RUNTIME_DIR"; do
+  read -r -a AS <<<"$spelling"
+  refused /s
+done
+AS=()
 check "the first saver goes on" running "$first"
 
 # The options dialog and the preview never take the lock.
@@ -73,22 +98,18 @@ check "after the first saver is killed, a new /s covers the screen" wait_for 5 c
 check "and runs on" stays_running 2 "$VEXLAR_PID"
 xdotool key space
 check "a key ends it" wait_for 2 gone "$VEXLAR_PID"
-check "the lock file stays in place after a clean end" test -f "$XDG_RUNTIME_DIR/$lock_name"
+check "the lock file stays in place after a clean end" test -f "$LOCK_DIR/$lock_name"
+check "the lock lies in a folder only its owner can use" \
+  test "$(( 0$(stat -c '%a' "$LOCK_DIR") & 077 ))" = 0 -a "$(stat -c '%u' "$LOCK_DIR")" = "$uid"
 check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
 
-# No runtime folder: the lock lives in a folder of the user's own under
-# TMPDIR, and still keeps a second saver out.
-unset XDG_RUNTIME_DIR
-export TMPDIR=$E2E_TMP/tmp
-mkdir -p "$TMPDIR"
+# Started the other way round: no runtime folder and the long spelling
+# first; a plain /s from a session that has both is refused.
 wait_for 5 uncovered
-start_vexlar /s
-check "with XDG_RUNTIME_DIR unset the saver runs" wait_for 5 covered
+DISPLAY=unix:$number.0 XDG_RUNTIME_DIR='' start_vexlar /s
+check "with XDG_RUNTIME_DIR empty and DISPLAY unix:$number.0 the saver runs" wait_for 5 covered
 refused /s
 check "the first goes on" running "$VEXLAR_PID"
-own=$TMPDIR/vexlar-$(id -u)
-check "the lock lies in a folder only its owner can use" \
-  test -f "$own/$lock_name" -a "$(stat -c '%a %u' "$own")" = "700 $(id -u)"
 kill -TERM "$VEXLAR_PID"
 check "SIGTERM ends it" wait_for 2 gone "$VEXLAR_PID"
 finish

@@ -1,6 +1,8 @@
 // The full-screen saver's one-per-display lock: where it lives (never in a
-// folder another user can write), what its file is called, and that it is
-// held by a live process only, whatever a file left behind holds.
+// folder another user can write, and the same whatever the environment
+// says), what its file is called (one name per display, however DISPLAY
+// spells it), and that it is held by a live process only, whatever a file
+// left behind holds.
 #include "platform/testing/scoped_env.h"
 #include "platform/posix/instance_lock.h"
 
@@ -41,7 +43,7 @@ fs::path MakeFolder(const fs::path& path, mode_t mode) {
 
 // --- Where the lock lives ---------------------------------------------------
 
-// What $XDG_RUNTIME_DIR holds; nothing when it is unset.
+// The system's runtime folder for the user; nothing when there is none.
 using RuntimeEnv = std::optional<std::string>;
 
 // The sandbox's shared temporary folder, and this user's fallback in it.
@@ -82,7 +84,8 @@ TEST_P(LockPlace, IsAFolderNoOtherUserCanWrite) {
   // From inside the sandbox, a relative name would find the folder it names.
   const fs::path cwd = fs::current_path();
   fs::current_path(sandbox);
-  const fs::path got = PrivateRuntimeDirectory(runtime ? runtime->c_str() : nullptr, Tmp(sandbox));
+  const fs::path got =
+      PrivateRuntimeDirectory(runtime ? fs::path(*runtime) : fs::path(), Tmp(sandbox));
   fs::current_path(cwd);
 
   switch (GetParam().expected) {
@@ -168,7 +171,26 @@ TEST(LockPlace, AnotherUsersFolderIsRefused) {
       ::chown(runtime.c_str(), other, static_cast<gid_t>(-1)) != 0) {
     GTEST_SKIP() << "handing a folder to another user needs privileges";
   }
-  EXPECT_EQ(PrivateRuntimeDirectory(runtime.c_str(), tmp), fs::path());
+  EXPECT_EQ(PrivateRuntimeDirectory(runtime, tmp), fs::path());
+}
+
+// A saver started by an idle runner and one started from a terminal must
+// meet at one lock, whatever each one's environment holds.
+TEST(LockPlace, IsTheSameWhateverTheEnvironmentSays) {
+  const testing::TempFolders temp;
+  const fs::path runtime = MakeFolder(temp.dir() / "run", 0700);
+  const fs::path tmp = MakeFolder(Tmp(temp.dir()), 01777);
+  const fs::path plain = [] {
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmpEnv("TMPDIR", nullptr);
+    return UserLockDirectory();
+  }();
+  ASSERT_FALSE(plain.empty());
+  const fs::path runUser = "/run/user/" + std::to_string(::getuid());
+  EXPECT_EQ(plain, PrivateRuntimeDirectory(runUser, "/tmp"));
+  ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
+  ScopedEnv tmpEnv("TMPDIR", tmp.c_str());
+  EXPECT_EQ(UserLockDirectory(), plain);
 }
 
 // --- The file's name ----------------------------------------------------------
@@ -180,11 +202,24 @@ TEST(LockFileName, IsOnePlainNamePerDisplay) {
   };
   const Case cases[] = {
       {":0", "vexlar-_0.lock"},
+      // One local display, however it is spelled.
       {":1", "vexlar-_1.lock"},
-      {"host:1.0", "vexlar-host_1.0.lock"},
-      {"my-host_2.example:10.1", "vexlar-my-host_2.example_10.1.lock"},
+      {":1.0", "vexlar-_1.lock"},
+      {":1.2", "vexlar-_1.lock"},
+      {"unix:1", "vexlar-_1.lock"},
+      {"unix:1.0", "vexlar-_1.lock"},
+      {"unix/:1", "vexlar-_1.lock"},
+      {"unix/unix:1.0", "vexlar-_1.lock"},
+      {":10", "vexlar-_10.lock"},
+      // A display over the network is another host's, screen dropped too.
+      {"host:1.0", "vexlar-host_1.lock"},
+      {"localhost:1", "vexlar-localhost_1.lock"},
+      {"tcp/host:1", "vexlar-tcp_host_1.lock"},
+      {"my-host_2.example:10.1", "vexlar-my-host_2.example_10.lock"},
+      {"decnet::1", "vexlar-decnet__1.lock"},
+      {":1.x", "vexlar-_1.x.lock"},
       {"../../etc/passwd", "vexlar-.._.._etc_passwd.lock"},
-      {"unix/../x:0", "vexlar-unix_.._x_0.lock"},
+      {"unix/../x:0", "vexlar-.._x_0.lock"},
       {"a b\n\t*?", "vexlar-a_b____.lock"},
       {"\xc3\xa9t\xc3\xa9:0", "vexlar-__t___0.lock"},
       {"", "vexlar-.lock"},
@@ -199,18 +234,18 @@ TEST(LockFileName, IsOnePlainNamePerDisplay) {
 
 // --- Holding it ---------------------------------------------------------------
 
-// A process of the test's own that takes the lock for a display and holds it
-// until it is killed.
+// A process of the test's own that takes the lock for a display in a folder
+// and holds it until it is killed.
 class Holder {
  public:
-  explicit Holder(const char* display) {
+  Holder(const fs::path& folder, const char* display) {
     int ready[2];
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(ready[0]);
       int fd = -1;
-      const char answer = TakeDisplayLock(display, &fd) && fd >= 0 ? 'y' : 'n';
+      const char answer = TakeDisplayLock(folder, display, &fd) && fd >= 0 ? 'y' : 'n';
       [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
       for (;;) ::pause();
     }
@@ -237,55 +272,50 @@ class Holder {
 };
 
 // Takes the lock in this process; closes what it opened.
-bool TakeAndLetGo(const char* display) {
+bool TakeAndLetGo(const fs::path& folder, const char* display) {
   int fd = -1;
-  const bool taken = TakeDisplayLock(display, &fd);
+  const bool taken = TakeDisplayLock(folder, display, &fd);
   if (fd >= 0) ::close(fd);
   return taken;
 }
 
-struct Place {
-  const char* name;
-  bool runtimeDirSet;
-};
-void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
-
-class DisplayLock : public ::testing::TestWithParam<Place> {
+class DisplayLock : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime_ = MakeFolder(temp_.dir() / "run", 0700);
-    tmp_ = MakeFolder(Tmp(temp_.dir()), 01777);
-    runtimeEnv_.emplace("XDG_RUNTIME_DIR", GetParam().runtimeDirSet ? runtime_.c_str() : nullptr);
-    tmpEnv_.emplace("TMPDIR", tmp_.c_str());
-  }
-  // Where the lock file must be.
-  fs::path LockFolder() const { return GetParam().runtimeDirSet ? runtime_ : Own(temp_.dir()); }
-
   testing::TempFolders temp_;
-  fs::path runtime_, tmp_;
-  std::optional<ScopedEnv> runtimeEnv_, tmpEnv_;
+  const fs::path folder_ = MakeFolder(temp_.dir() / "run", 0700);
 };
 
-TEST_P(DisplayLock, OneHolderPerDisplayUntilItDies) {
-  Holder first(":7");
+TEST_F(DisplayLock, OneHolderPerDisplayUntilItDies) {
+  Holder first(folder_, ":7");
   ASSERT_TRUE(first.held());
-  EXPECT_TRUE(fs::exists(LockFolder() / LockFileName(":7")));
-  EXPECT_FALSE(TakeAndLetGo(":7")) << "a second holder for the same display";
-  EXPECT_TRUE(TakeAndLetGo(":8")) << "another display has a lock of its own";
+  EXPECT_TRUE(fs::exists(folder_ / LockFileName(":7")));
+  EXPECT_FALSE(TakeAndLetGo(folder_, ":7")) << "a second holder for the same display";
+  EXPECT_TRUE(TakeAndLetGo(folder_, ":8")) << "another display has a lock of its own";
 
   first.Kill();
   // The kernel lets go of a killed holder's lock, however it was left.
   int fd = -1;
-  EXPECT_TRUE(TakeDisplayLock(":7", &fd));
+  EXPECT_TRUE(TakeDisplayLock(folder_, ":7", &fd));
   EXPECT_GE(fd, 0) << "the lock is held, not merely not refused";
-  Holder late(":7");
+  Holder late(folder_, ":7");
   EXPECT_FALSE(late.held()) << "the new holder keeps it against others";
   if (fd >= 0) ::close(fd);
 }
 
+TEST_F(DisplayLock, EverySpellingOfADisplayMeetsTheSameLock) {
+  for (const char* holder : {":7", ":7.0", "unix:7"}) {
+    Holder first(folder_, holder);
+    ASSERT_TRUE(first.held()) << holder;
+    for (const char* other : {":7", ":7.0", ":7.1", "unix:7", "unix:7.0"}) {
+      EXPECT_FALSE(TakeAndLetGo(folder_, other)) << other << " while " << holder << " holds it";
+    }
+    EXPECT_TRUE(TakeAndLetGo(folder_, ":70")) << "while " << holder << " holds it";
+  }
+}
+
 // What a holder killed halfway through an older way of locking may have left,
 // or another program wrote: the file's content never decides.
-TEST_P(DisplayLock, AFileLeftBehindDoesNotRefuse) {
+TEST_F(DisplayLock, AFileLeftBehindDoesNotRefuse) {
   const std::string contents[] = {
       "",
       "garbage \x01\xff\n",
@@ -293,25 +323,23 @@ TEST_P(DisplayLock, AFileLeftBehindDoesNotRefuse) {
       std::to_string(::getpid()) + "\nvexlar\nanother-host\n",
   };
   for (const std::string& content : contents) {
-    fs::create_directories(LockFolder());
-    ::chmod(LockFolder().c_str(), 0700);
-    const fs::path file = LockFolder() / LockFileName(":7");
+    const fs::path file = folder_ / LockFileName(":7");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
     int fd = -1;
-    EXPECT_TRUE(TakeDisplayLock(":7", &fd)) << "file holding \"" << content << "\"";
+    EXPECT_TRUE(TakeDisplayLock(folder_, ":7", &fd)) << "file holding \"" << content << "\"";
     EXPECT_GE(fd, 0);
-    Holder other(":7");
+    Holder other(folder_, ":7");
     EXPECT_FALSE(other.held()) << "and it is really held";
     if (fd >= 0) ::close(fd);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DisplayLock,
-                         ::testing::Values(Place{"InTheRuntimeFolder", true},
-                                           Place{"InThePrivateFallback", false}),
-                         [](const ::testing::TestParamInfo<Place>& info) {
-                           return std::string(info.param.name);
-                         });
+// No folder to be had never keeps the saver from starting.
+TEST_F(DisplayLock, NoFolderRefusesNothing) {
+  int fd = -1;
+  EXPECT_TRUE(TakeDisplayLock(fs::path(), ":7", &fd));
+  EXPECT_EQ(fd, -1);
+}
 
 }  // namespace
 }  // namespace vx::platform

@@ -1,0 +1,54 @@
+// The program's arguments, read before anything else runs: the usage and
+// the version, hack mode with its window and the settings its options change
+// for the run, and the Windows switches, which Main reads as they are.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/settings.h"
+
+namespace vx {
+
+// Hack mode, as the Linux saver frameworks ask for it: -root / --root (the
+// window in XSCREENSAVER_WINDOW, else the root window) or -window-id ID /
+// --window-id ID, which wins; and the settings its options give this run.
+struct HackRequest {
+  bool named = false;    // -window-id was given
+  std::string windowId;  // its argument, as given
+  SettingOverrides overrides;
+
+  bool operator==(const HackRequest&) const = default;
+};
+
+// What the arguments ask for.
+struct Invocation {
+  enum class Action {
+    kRun,      // Main starts a mode; hack is set for hack mode
+    kHelp,     // the usage on standard output, status 0
+    kVersion,  // the name and version on standard output, status 0
+    kRefuse,   // complaint (and the usage, when withUsage) on standard error, status 2
+  };
+  Action action = Action::kRun;
+  std::optional<HackRequest> hack;
+  std::string complaint;  // one line, without the program's name
+  bool withUsage = false;
+};
+
+// The exit status of a command line the program refuses.
+inline constexpr int kUsageStatus = 2;
+
+// Reads the arguments that follow the program's name. With checkOptions
+// (Linux), every argument that begins with "-" must be one of the program's
+// own options, given a value it accepts, and hack mode's setting options
+// need hack mode. Without it (Windows), the words of the command line are
+// read as they always were there: only a lone --help, -h or --version, and
+// -root and -window-id anywhere. Arguments that do not begin with "-" (the
+// switches with "/", their window handles) are left to Main either way.
+Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOptions);
+
+// The text --help prints.
+const char* Usage();
+
+}  // namespace vx
