@@ -65,7 +65,12 @@ void RunHack(Starter& s, const HackRequest& request) {
     Refuse(s, std::string("no window ") + id + " to draw in");
   }
   // The framework ends a hack with a signal, or by taking its window away.
-  p.OnTerminate([&p] { p.End(); });
+  // What it drew goes with it where nobody else would take it away (the
+  // root window).
+  p.OnTerminate([&s, &p] {
+    s.framed.reset();
+    p.End();
+  });
   s.framed->OnWindowGone([&p] { p.End(); });
 }
 

@@ -84,9 +84,9 @@ void WatchSleep(Starter& s) {
 void StartSaver(Starter& s) {
   using platform::Guard;
   Platform& p = s.platform;
-  Guard(p, kStartError, [&] { s.run.runMode = 1; });
+  s.run.runMode = 1;
   Guard(p, kStartError, [&] { LoadPics(s); });
-  Guard(p, kStartError, [&] { platform::ShowCursor(p, false); });
+  platform::ShowCursor(p, false);
   Guard(p, kStartError, [&] { s.run.osFamily = CheckOS(s); });
   Guard(p, kStartError, [&] {
     if (s.run.osFamily != "95") return;
@@ -106,9 +106,7 @@ void StartSaver(Starter& s) {
     s.music = std::make_unique<Music>(p, tunes);
   });
   Guard(p, kStartError, [&] { LoadScreenSavers(s, true); });
-  Guard(p, kStartError, [&] {
-    for (ScreenSaver* window : s.screenSavers) window->SetTopmost();
-  });
+  for (ScreenSaver* window : s.screenSavers) window->SetTopmost();
   p.OnTerminate([&s] {
     if (!s.screenSavers.empty()) s.screenSavers.front()->Unload();
   });
@@ -148,7 +146,7 @@ void SaverRunning(Starter& s, const std::string& action) {
 void CleanUp(Starter& s) {
   using platform::Guard;
   Platform& p = s.platform;
-  Guard(p, kCleanUpError, [&] { platform::ShowCursor(p, true); });
+  platform::ShowCursor(p, true);
   Guard(p, kCleanUpError, [&] { SaverRunning(s, "enable"); });
   Guard(p, kCleanUpError, [&] {
     auto release = [](SceneSurfaces& d) {

@@ -39,7 +39,6 @@ Starter::Starter(platform::Platform& platform)
 void Main(Starter& s) {
   const std::string raw = s.platform.CommandLine();
   s.commandLine = Lower(TrimBlanks(raw));
-  s.switchText = s.commandLine.substr(0, 2);
   // A framework's hack takes no lock and shows no window of its own.
   if (s.hack) {
     RunHack(s, *s.hack);

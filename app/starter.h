@@ -32,7 +32,6 @@ struct Starter {
   // toolkit started.
   std::optional<HackRequest> hack;
   std::string commandLine;  // trimmed and lower-cased
-  std::string switchText;   // its first two characters
   bool displayProperties = false;
   std::optional<int32_t> passwordOwner;
 

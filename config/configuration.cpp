@@ -94,7 +94,10 @@ void WriteChoice(Keys& keys, const char* key, const platform::ControlArray<Optio
 
 void CenterNow(platform::Form& window) {
   const Rect screen = platform::PrimaryScreenGeometry(window.platform());
-  if (screen.width <= 0 || screen.height <= 0) throw std::runtime_error("no screen to centre on");
+  if (screen.width <= 0 || screen.height <= 0) {
+    platform::ErrorReport(window.platform(), kCenterError);
+    return;
+  }
   const Rect outer = window.FrameGeometry();
   const double left = screen.x + screen.width / 2.0 - outer.width / 2.0;
   const double top = screen.y + screen.height / 2.0 - outer.height / 2.0;
@@ -104,17 +107,10 @@ void CenterNow(platform::Form& window) {
 }  // namespace
 
 void CenterForm(platform::Form& window) {
-  platform::Platform& platform = window.platform();
-  platform::Guard(platform, kCenterError, [&] {
-    CenterNow(window);
-    // Until a window manager has framed the window, its outer size is only
-    // its client size.
-    if (!window.Visible()) {
-      window.OnceShown([&window, &platform] {
-        platform::Guard(platform, kCenterError, [&] { CenterNow(window); });
-      });
-    }
-  });
+  CenterNow(window);
+  // Until a window manager has framed the window, its outer size is only
+  // its client size.
+  if (!window.Visible()) window.OnceShown([&window] { CenterNow(window); });
 }
 
 Configuration::Configuration(platform::Platform& platform, const Settings& settings)

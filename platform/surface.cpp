@@ -81,6 +81,14 @@ std::optional<blit::Op> OpFor(RasterOp rop) {
 
 // Sprites are drawn as a mask and then the picture on the same spot, so
 // repeated and nested rectangles are common; they are kept once.
+Rect Intersect(const Rect& a, const Rect& b) {
+  const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  const int right = std::min(a.x + a.width, b.x + b.width);
+  const int bottom = std::min(a.y + a.height, b.y + b.height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
 void Damage::Add(const Rect& r, const Rect& bounds) {
   if (whole_) return;
   if (Contains(r, bounds)) {

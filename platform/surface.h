@@ -20,6 +20,9 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The part two rectangles share; an empty rectangle when they share none.
+Rect Intersect(const Rect& a, const Rect& b);
+
 // The raster operations of BitBlt, with the values they have always had.
 enum RasterOp : uint32_t {
   SRCCOPY = 0x00CC0020,    // destination = source

@@ -48,16 +48,14 @@ PreviewScreen::PreviewScreen(Platform& platform, const std::array<int32_t, 4>& h
   OnUnload([this] { Form_Unload(); });
   previewtimer.SetInterval(kTickMilliseconds);
   sprite& one = sprites[1];
-  Guard(platform, kInitError, [&] {
-    one.xSpeed = 0;
-    one.yspeed = 0;
-    one.CelStartX = kPreviewCelStartX;
-    one.CelStartY = kPreviewCelStartY;
-    one.CelWidth = kPreviewCelWidth;
-    one.CelHeight = kPreviewCelHeight;
-    one.CelNum = 1;
-    one.CelCount = kPreviewCelCount;
-  });
+  one.xSpeed = 0;
+  one.yspeed = 0;
+  one.CelStartX = kPreviewCelStartX;
+  one.CelStartY = kPreviewCelStartY;
+  one.CelWidth = kPreviewCelWidth;
+  one.CelHeight = kPreviewCelHeight;
+  one.CelNum = 1;
+  one.CelCount = kPreviewCelCount;
   // Each coordinate is its own step, so one that does not fit leaves the
   // other still centred. The differences are taken in double, where no
   // rectangle can overflow them.
@@ -133,7 +131,7 @@ int32_t FindHostWindow(Platform& platform, const std::string& commandLine) {
 void RunPreview(Platform& platform, RunState& run, const Settings& settings,
                 const std::string& commandLine, PreviewRun& preview,
                 const std::function<void()>& cleanUp) {
-  Guard(platform, kRunError, [&] { run.runMode = 4; });
+  run.runMode = 4;
   Guard(platform, kRunError, [&] {
     LoadPics(platform, settings, SurfaceSet::kPreview, 0, 0, preview.surfaces);
   });
@@ -149,7 +147,7 @@ void RunPreview(Platform& platform, RunState& run, const Settings& settings,
   // The window lives until the program ends.
   auto* window = new PreviewScreen(platform, preview.hostRect, preview.surfaces.spriteDC, cleanUp);
   Guard(platform, kRunError, [&] { window->Load(); });
-  Guard(platform, kRunError, [&] { window->SetCaption("Preview"); });
+  window->SetCaption("Preview");
   Guard(platform, kRunError, [&] {
     window->EmbedInto(preview.hostWindow, preview.hostRect[2], preview.hostRect[3]);
   });

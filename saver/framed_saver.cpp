@@ -1,6 +1,5 @@
 #include "saver/framed_saver.h"
 
-#include "saver/screen_saver.h"
 
 namespace vx {
 
@@ -22,10 +21,7 @@ bool FramedSaver::Start() {
 }
 
 void FramedSaver::SetUp(std::unique_ptr<Scene> scene) {
-  const Settings& s = scene->settings;
-  if (!s.messagetext.empty() && s.message != 0) {
-    scene->PlaceMessage(platform_.DrawText("  " + s.messagetext + "  ", MessageStyle()));
-  }
+  scene->DrawMessage();
   scene->SceneSetUp();
   maintimer.SetInterval(scene->settings.speed);
   scene_ = std::move(scene);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/guard.h"
 #include "platform/platform.h"
 
 namespace vx {
@@ -13,20 +14,6 @@ using platform::SequencerError;
 
 constexpr const char* kStartError = "Error Playing Music.";
 constexpr const char* kStopError = "Error In Cleaning Up.";
-
-// Runs one call to the sequencer. A call that throws means the sound system
-// itself is broken rather than one tune: the procedure's box says so, and
-// the procedure goes on with its next call. False when it threw.
-template <typename Call>
-bool Guarded(platform::Platform& platform, const char* message, Call&& call) {
-  try {
-    call();
-    return true;
-  } catch (const std::exception&) {
-    platform::ErrorReport(platform, message);
-    return false;
-  }
-}
 
 }  // namespace
 
@@ -44,9 +31,11 @@ void Music::MusicStart() {
     songIndex = 1;
     return;
   }
-  // A broken sound system switches the watch off for the rest of the run.
+  // A call that throws means the sound system itself is broken rather than
+  // one tune: the procedure's box says so, the procedure goes on with its
+  // next call, and the watch is off for the rest of the run.
   auto send = [&](auto&& call) {
-    if (!Guarded(platform_, kStartError, call)) watching_ = false;
+    if (!platform::Guard(platform_, kStartError, call)) watching_ = false;
   };
   // Results are not looked at here: a tune that did not open keeps the id 0,
   // which every later call refuses.
@@ -85,16 +74,16 @@ void Music::MusicStop() {
     // "stopped", so a tune that never opened gets no stop and no close.
     auto ask = [&] {
       platform::TuneStatus status{false, SequencerError::kNoSuchTune};
-      Guarded(platform_, kStopError, [&] { status = platform_.Music().Status(Song(n)); });
+      platform::Guard(platform_, kStopError, [&] { status = platform_.Music().Status(Song(n)); });
       return status;
     };
     platform::TuneStatus status = ask();
     if (status.error == SequencerError::kNone && status.playing) {
-      Guarded(platform_, kStopError, [&] { platform_.Music().Stop(Song(n)); });
+      platform::Guard(platform_, kStopError, [&] { platform_.Music().Stop(Song(n)); });
     }
     status = ask();
     if (status.error == SequencerError::kNone && !status.playing) {
-      Guarded(platform_, kStopError, [&] { platform_.Music().Close(Song(n)); });
+      platform::Guard(platform_, kStopError, [&] { platform_.Music().Close(Song(n)); });
     }
   }
 }

@@ -18,9 +18,7 @@ constexpr StartPlace kStartPlaces[8] = {
     {0.0, 0.5}, {0.25, 0.0}, {0.5, 0.5}, {0.75, 0.0},
 };
 
-constexpr int16_t kDefaultSpeed = 70;
 constexpr int16_t kSlowestSpeed = 140;
-constexpr int16_t kDefaultQuantity = 5;
 
 // The message stands this far above the bottom edge.
 constexpr int kMessageBottomGap = 10;
@@ -129,6 +127,21 @@ void Scene::check4positions() {
   } catch (const std::exception&) {
     ErrorReport(platform, "Error In Checking For Positions.");
   }
+}
+
+TextStyle MessageStyle() {
+  TextStyle style;
+  style.fontFamily = "Arial";
+  style.pixelSize = 16;  // 12 points at 96 dots an inch
+  style.bold = true;
+  style.foreground = 0x008000;  // dark green
+  style.background = 0x000000;
+  return style;
+}
+
+void Scene::DrawMessage() {
+  if (settings.messagetext.empty() || settings.message == 0) return;
+  PlaceMessage(platform.DrawText("  " + settings.messagetext + "  ", MessageStyle()));
 }
 
 void Scene::PlaceMessage(Surface picture) {

@@ -40,6 +40,8 @@ class Scene {
   // over its blacked-out box when it is on.
   void DrawFrame();
 
+  // Draws the message, when it is on and has a text, and places it.
+  void DrawMessage();
   // Places the message picture at the bottom centre of the scene.
   void PlaceMessage(platform::Surface picture);
 
@@ -65,5 +67,8 @@ class Scene {
  private:
   void ChooseTypes();
 };
+
+// The message as the saver shows it: bold dark green on black.
+platform::TextStyle MessageStyle();
 
 }  // namespace vx

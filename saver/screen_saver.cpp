@@ -7,16 +7,6 @@ namespace vx {
 
 using namespace platform;
 
-TextStyle MessageStyle() {
-  TextStyle style;
-  style.fontFamily = "Arial";
-  style.pixelSize = 16;  // 12 points at 96 dots an inch
-  style.bold = true;
-  style.foreground = 0x008000;  // dark green
-  style.background = 0x000000;
-  return style;
-}
-
 ScreenSaver::ScreenSaver(Platform& platform, const RunState& run, Scene& scene, Music* music,
                          std::function<void()> cleanUp, bool startMusic)
     : Form(platform, FormKind::kFullScreen),
@@ -43,10 +33,7 @@ void ScreenSaver::Form_Load() {
   Guard(platform(), "Error Loading Screensaver Form.", [&] {
     // The window shows black until the scene's first picture is presented.
     maintimer.SetEnabled(true);
-    const Settings& s = scene.settings;
-    if (!s.messagetext.empty() && s.message != 0) {
-      scene.PlaceMessage(platform().DrawText("  " + s.messagetext + "  ", MessageStyle()));
-    }
+    scene.DrawMessage();
     Show();
   });
 }

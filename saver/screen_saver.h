@@ -57,7 +57,4 @@ class ScreenSaver : public platform::Form {
   std::vector<ScreenSaver*> led_;
 };
 
-// The message as the saver shows it: bold dark green on black.
-platform::TextStyle MessageStyle();
-
 }  // namespace vx

@@ -94,11 +94,8 @@ void ChooseMusic(Platform& platform, Settings& s) {
 }  // namespace
 
 std::filesystem::path GetWinDir(Platform& platform) {
-  std::filesystem::path dir;
-  platform::Guard(platform, "Error Getting Windows Directory.", [&] {
-    dir = platform.DataDirectory();
-    if (dir.empty()) throw std::runtime_error("no data directory");
-  });
+  std::filesystem::path dir = platform.DataDirectory();
+  if (dir.empty()) platform::ErrorReport(platform, "Error Getting Windows Directory.");
   return dir;
 }
 
@@ -128,18 +125,15 @@ void WriteIni(Platform& platform, const std::filesystem::path& file, const std::
   // program right after, and the user would otherwise believe it saved. The
   // box cannot say more than its message; the terminal and the session log
   // learn which file and why.
-  platform::Guard(platform, "Error Saving To INI File.", [&] {
-    const platform::ProfileWrite written = platform::WriteProfileStrings(file, section, entries);
-    if (!written) {
-      if (file.empty()) {
-        std::fprintf(stderr, "vexlar: cannot save the settings: %s\n", written.reason.c_str());
-      } else {
-        std::fprintf(stderr, "vexlar: cannot save the settings to %s: %s\n", file.string().c_str(),
-                     written.reason.c_str());
-      }
-      throw std::runtime_error("settings not written");
-    }
-  });
+  const platform::ProfileWrite written = platform::WriteProfileStrings(file, section, entries);
+  if (written) return;
+  if (file.empty()) {
+    std::fprintf(stderr, "vexlar: cannot save the settings: %s\n", written.reason.c_str());
+  } else {
+    std::fprintf(stderr, "vexlar: cannot save the settings to %s: %s\n", file.string().c_str(),
+                 written.reason.c_str());
+  }
+  platform::ErrorReport(platform, "Error Saving To INI File.");
 }
 
 void GetData(Platform& platform, Settings& s, const SettingOverrides& overrides) {
@@ -154,7 +148,7 @@ void GetData(Platform& platform, Settings& s, const SettingOverrides& overrides)
   if (r.Positive(r.Read("speed"))) {
     r.ReadWhole(s.speed, r.Read("speed"));
   } else {
-    s.speed = 70;
+    s.speed = kDefaultSpeed;
   }
   r.ReadWhole(s.musicchoice, r.Read("musicchoice"));
   ChooseMusic(platform, s);
@@ -163,7 +157,7 @@ void GetData(Platform& platform, Settings& s, const SettingOverrides& overrides)
   if (r.Positive(r.Read("quantity"))) {
     r.ReadWhole(s.quantity, r.Read("quantity"));
   } else {
-    s.quantity = 5;
+    s.quantity = kDefaultQuantity;
     // A file without a number of images is one the dialog never wrote
     // whole, so its image choice is not trusted either; an image chosen for
     // this run was chosen on purpose and stands.

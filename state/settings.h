@@ -17,6 +17,10 @@ namespace vx {
 inline constexpr const char* kSettingsFile = "Orvane.ini";
 inline constexpr const char* kSettingsSection = "Vexlar";
 
+// What a missing or unusable speed or quantity reads as.
+inline constexpr int16_t kDefaultSpeed = 70;
+inline constexpr int16_t kDefaultQuantity = 5;
+
 // What GetData reads. Flags are -1 on, 0 off.
 struct Settings {
   int16_t picchoice = 0;

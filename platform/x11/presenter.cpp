@@ -39,13 +39,6 @@ bool ServerHasShm(xcb_connection_t* c) {
   return version != nullptr;
 }
 
-Rect Clip(const Rect& r, const Rect& bounds) {
-  const int left = std::max(r.x, bounds.x), top = std::max(r.y, bounds.y);
-  const int right = std::min(r.x + r.width, bounds.x + bounds.width);
-  const int bottom = std::min(r.y + r.height, bounds.y + bounds.height);
-  if (right <= left || bottom <= top) return {};
-  return {left, top, right - left, bottom - top};
-}
 
 }  // namespace
 
@@ -111,7 +104,7 @@ void Presenter::Adopt(Surface& image) {
 void Presenter::Put(const Surface& image, const std::vector<Rect>& rects) {
   if (!usable_) return;
   for (const Rect& wanted : rects) {
-    const Rect r = image.Empty() ? Rect{} : Clip(wanted, image.Bounds());
+    const Rect r = image.Empty() ? Rect{} : Intersect(wanted, image.Bounds());
     if (r.width > 0) {
       if (shm_ && image.Bits() == sharedBits_) {
         xcb_shm_put_image(c_, window_, gc_, static_cast<uint16_t>(image.Width()),
