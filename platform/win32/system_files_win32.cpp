@@ -1,9 +1,8 @@
 // The settings store's file operations on Windows.
-#include "platform/win32/system_headers.h"
-
 #include <functional>
 
 #include "platform/system_files.h"
+#include "platform/win32/system_headers.h"
 
 namespace vx::platform {
 
@@ -16,7 +15,7 @@ LoadResult ReadSmallFile(const fs::path& file, size_t maxBytes, std::string& byt
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::kMissing
-                                                                           : LoadResult::kFailed;
+                                                                          : LoadResult::kFailed;
   }
   LARGE_INTEGER size{};
   bool ok = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
