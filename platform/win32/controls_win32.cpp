@@ -248,13 +248,16 @@ Rect ShownRect(const ControlImpl& c) {
 }
 
 // A drop-down list shows closed at the height given: its selection field
-// grows or shrinks by the difference.
+// grows or shrinks by the difference. The list may keep room of its own
+// around a field of a size it takes to be too small, so the difference is
+// looked at again.
 void CloseComboAt(const ControlImpl& c, int height) {
-  RECT window{};
-  GetWindowRect(c.hwnd, &window);
-  const int closed = window.bottom - window.top;
-  const auto field = static_cast<int>(Send(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)));
-  if (closed != height && field > 0) {
+  for (int tries = 0; tries < 3; ++tries) {
+    RECT window{};
+    GetWindowRect(c.hwnd, &window);
+    const int closed = window.bottom - window.top;
+    const auto field = static_cast<int>(Send(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)));
+    if (closed == height || field <= 0) return;
     Send(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field + height - closed));
   }
 }
