@@ -435,8 +435,9 @@ LRESULT FormImpl::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
       placedOverOwner = true;
       RunOnceShown();
       // The actions may have put the window away, the form with it.
-      if (place && IsWindow(self) && FormOfWindow(self) != nullptr)
-        FormOfWindow(self)->PlaceOverOwner();
+      if (FormImpl* still = IsWindow(self) ? FormOfWindow(self) : nullptr; place && still) {
+        still->PlaceOverOwner();
+      }
       return 0;
     }
     case WM_DPICHANGED:

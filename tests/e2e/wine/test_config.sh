@@ -77,7 +77,19 @@ echo state >&"$HOST_IN"
 check "the settings' window takes input again" wait_for 10 host_said enabled
 echo close >&"$HOST_IN"
 
-# A handle that names no window (the settings' window gone meanwhile): the
+# The settings' window goes while the dialog shows: the dialog stays, and
+# is left as ever.
+start_host_window --size 500x400 --at 150,100
+start_vexlar "/c:$HOST"
+check "/c:HWND opens the options dialog again" wait_for 20 opened
+echo close >&"$HOST_IN"
+check "its window goes" wait_for 10 gone "$HOST_PID"
+check "the dialog stays" stays_running 2 "$VEXLAR_PID"
+xdotool windowfocus --sync "$(x_window 'Vexlar ScreenSaver Options')"
+xdotool key alt+c
+check "and Alt+C (Cancel) ends it" wait_for 10 gone "$VEXLAR_PID"
+
+# A handle that names no window (the settings' window gone before): the
 # dialog opens on its own, centred on the screen.
 start_vexlar /c:12345678
 check "/c with a window that is gone opens the options dialog" wait_for 20 opened
