@@ -2,8 +2,11 @@
 # vexlar.scr /c under Wine: the options dialog opens at its designed client
 # size in the middle of the screen, and Enter applies the first-run choices:
 # the nine settings are written to %APPDATA%\Vexlar\Orvane.ini and the
-# program ends. The settings folder need not exist beforehand. Started as
-# the Screen Saver settings start it, with "/c:HWND", it is the same dialog.
+# program ends. The settings folder need not exist beforehand. With no
+# argument (Explorer's "Configure") it is the same dialog; started as the
+# Screen Saver settings start it, with "/c:HWND", it is theirs: owned by
+# their window, which takes no input until the dialog is closed, centred
+# over it, and not opened twice.
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb 800x600
 rm -rf "$APPDATA_DIR/Vexlar"
