@@ -192,12 +192,17 @@ uninstall() {
 
 # check_nothing_left: of what the installer wrote (the prefix's files and
 # registry values new between before.txt and installed.txt), nothing is
-# left after the uninstaller; the user's settings file stays as it was.
+# left after the uninstaller, nor anything else that was not there before
+# (a key the installer made above its own shows only once emptied); the
+# user's settings file stays as it was.
 check_nothing_left() {
   prefix_state >"$E2E_TMP/after.txt"
   LC_ALL=C comm -13 "$E2E_TMP/before.txt" "$E2E_TMP/installed.txt" >"$E2E_TMP/written.txt"
   check "the installer wrote files and registry values" grep -q 'Uninstall\\\\Vexlar' "$E2E_TMP/written.txt"
-  LC_ALL=C comm -12 "$E2E_TMP/written.txt" "$E2E_TMP/after.txt" >"$E2E_TMP/left.txt"
+  {
+    LC_ALL=C comm -12 "$E2E_TMP/written.txt" "$E2E_TMP/after.txt"
+    LC_ALL=C comm -13 "$E2E_TMP/before.txt" "$E2E_TMP/after.txt" | grep -vxF "${SETTINGS#"$WINEPREFIX"/}"
+  } | LC_ALL=C sort -u >"$E2E_TMP/left.txt"
   check "after uninstalling nothing the installer wrote remains" test ! -s "$E2E_TMP/left.txt"
   [ -s "$E2E_TMP/left.txt" ] && { echo "--- left behind"; cat "$E2E_TMP/left.txt"; }
   check "the vendor's key is gone with it" bash -c "! grep -q 'Vexlar developers' '$E2E_TMP/after.txt'"
