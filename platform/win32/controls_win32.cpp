@@ -248,16 +248,14 @@ Rect ShownRect(const ControlImpl& c) {
 }
 
 // A drop-down list shows closed at the height given: its selection field
-// grows or shrinks by the difference. The list may keep room of its own
-// around a field of a size it takes to be too small, so the difference is
-// looked at again.
+// grows or shrinks by the difference, though never below what the list's
+// font needs (at larger scales a pixel or two more than the design's).
 void CloseComboAt(const ControlImpl& c, int height) {
-  for (int tries = 0; tries < 3; ++tries) {
-    RECT window{};
-    GetWindowRect(c.hwnd, &window);
-    const int closed = window.bottom - window.top;
-    const auto field = static_cast<int>(Send(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)));
-    if (closed == height || field <= 0) return;
+  RECT window{};
+  GetWindowRect(c.hwnd, &window);
+  const int closed = window.bottom - window.top;
+  const auto field = static_cast<int>(Send(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)));
+  if (closed != height && field > 0) {
     Send(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field + height - closed));
   }
 }
