@@ -84,9 +84,14 @@ BitmapError Check(const unsigned char* head, size_t got, uint64_t fileSize, Head
   if (got < 2 || head[0] != 'B' || head[1] != 'M') return BitmapError::kNotABitmap;
   if (got < 18) return BitmapError::kTruncated;
   const uint32_t infoSize = LittleEndian(head + 14, 4);
+  const bool os2 = infoSize == 12;
+  // A file that ends within the first info header the format had is cut
+  // short, whatever size the header claims; a claim of a size no version
+  // has is no picture.
+  if (!os2 && infoSize < 40) return BitmapError::kNotABitmap;
+  if (got < (os2 ? 26u : 54u)) return BitmapError::kTruncated;
   if (!KnownInfoSize(infoSize)) return BitmapError::kNotABitmap;
   if (got < 14 + infoSize) return BitmapError::kTruncated;
-  const bool os2 = infoSize == 12;
   // OS/2's sides are 16 bits without a sign; every later header's are 32
   // bits, the height signed (negative for rows stored top first).
   const int64_t width =
@@ -257,6 +262,9 @@ BitmapLoad Read(const std::filesystem::path& file) {
     return Refused(BitmapError::kMissing);
   }
   const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+  // No picture we accept comes from a file larger than the pixels allowed;
+  // reading one to its end would only hold the start up.
+  if (fileSize > kMaxPixelBytes + 4096) return Refused(BitmapError::kTooLarge);
   unsigned char prefix[kMaxPrefix];
   const size_t got = ReadAt(in.get(), prefix, sizeof prefix, 0);
   Header header;

@@ -262,6 +262,10 @@ TEST_F(PixbufBitmapTest, TellsWhyItRefusesDamagedFilesAndPrintsNothing) {
     EXPECT_STREQ(Describe(loaded.error), Describe(c.error));
     EXPECT_TRUE(loaded.surface.Empty());
   }
+  // A file larger than any picture allowed is not read to its end.
+  const std::filesystem::path vast = Write("vast.bmp", rle().Bytes());
+  std::filesystem::resize_file(vast, uintmax_t{300} << 20);
+  EXPECT_EQ(LoadBitmapFile(vast).error, kTooLarge);
   // A file the user may not read is as good as missing. Root reads it all
   // the same, so the case only holds for others.
   const std::filesystem::path locked = Write("locked.bmp", whole);
