@@ -3,8 +3,8 @@
 // can be measured side by side. The program never links it.
 #include "bench/tools/bitmap_reader_qt.h"
 
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
