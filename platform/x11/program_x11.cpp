@@ -34,6 +34,7 @@
 #include "platform/saver_system.h"
 #include "platform/sequencer.h"
 #include "platform/bitmap_file.h"
+#include "platform/posix/text_freetype.h"
 #include "platform/x11/forms_x11.h"
 #include "platform/x11/host_watch.h"
 #include "platform/x11/instance_lock.h"
@@ -168,31 +169,7 @@ void X11Platform::PrefetchBitmap(const std::filesystem::path& file) { prefetch_.
 BitmapLoad X11Platform::LoadBitmap(const std::filesystem::path& file) { return prefetch_.Load(file); }
 
 Surface X11Platform::DrawText(const std::string& text, const TextStyle& style) {
-  QFont font(QString::fromStdString(style.fontFamily));
-  font.setPixelSize(style.pixelSize);
-  font.setBold(style.bold);
-  const QString line = QString::fromStdString(text);
-  const QFontMetrics metrics(font);
-  const int width = std::max(1, metrics.horizontalAdvance(line));
-  const int height = std::max(1, metrics.height());
-  Surface surface = Surface::Blank(width, height);
-  if (surface.Empty()) return surface;
-  // The picture is drawn at one pixel per device pixel, whatever the
-  // desktop's scale, so it stays as sharp as the pictures around it.
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(QColor::fromRgb(style.background));
-  {
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(QColor::fromRgb(style.foreground));
-    painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter, line);
-  }
-  PixelBuffer pixels(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(pixels.data() + static_cast<size_t>(y) * width, image.constScanLine(y),
-                static_cast<size_t>(width) * 4);
-  }
-  return Surface::FromPixels(width, height, std::move(pixels));
+  return DrawTextLine(text, style);
 }
 
 bool X11Platform::DisplayAsleep() {
