@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -257,6 +258,11 @@ BitmapLoad Read(const std::filesystem::path& file) {
   // Opened without waiting, so that a pipe named like a picture cannot hold
   // the start up; only a regular file is read.
   FileHandle in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  // A path the system will not open (a folder without permission, a loop of
+  // links) is no missing file: the refusal keeps the system's words.
+  if (in.get() < 0 && errno != ENOENT && errno != ENOTDIR) {
+    return {Surface(), BitmapError::kUnreadable, std::strerror(errno)};
+  }
   struct stat info {};
   if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return Refused(BitmapError::kMissing);
