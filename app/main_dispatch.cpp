@@ -45,10 +45,15 @@ void Main(Starter& s) {
     return;
   }
   s.displayProperties = s.platform.System().DisplayPropertiesOpen();
+  // Where the system runs a saver with no argument to configure it, an
+  // empty command line is the options dialog's.
+  const bool options = s.commandLine.empty() &&
+                       s.platform.EmptyCommandLineMeans() == platform::EmptyCommandLine::kOptions;
   // Only the full-screen saver takes the lock, with or without its switch:
   // the options and the preview never keep a saver from starting, and two
   // full-screen savers on one display are never right.
-  const bool fullScreen = !Contains(raw, "/p") && !Contains(raw, "/c") && !Contains(raw, "/a");
+  const bool fullScreen =
+      !options && !Contains(raw, "/p") && !Contains(raw, "/c") && !Contains(raw, "/a");
   if (fullScreen && !s.displayProperties && !s.platform.TakeInstanceLock()) s.platform.End();
   // Nothing may show a box over an open desktop while its user is away.
   if (fullScreen) s.platform.CoverMonitors();
@@ -58,7 +63,7 @@ void Main(Starter& s) {
 
   if (Contains(raw, "/p")) {
     s.modes.runPreview(s);
-  } else if (Contains(raw, "/c")) {
+  } else if (options || Contains(raw, "/c")) {
     s.modes.runConfig(s);
   } else if (Contains(raw, "/a")) {
     s.modes.changePassword(s);
@@ -73,9 +78,8 @@ void ChangePassword(Starter& s) {
   platform::Guard(s.platform, "Error Changing Password.", [&] {
     s.passwordOwner = platform::RoundToInt32(raw.size() > 3 ? raw.substr(3) : std::string());
   });
-  platform::Guard(s.platform, "Error Changing Password.", [&] {
-    s.platform.System().ChangePassword(s.passwordOwner.value_or(0));
-  });
+  platform::Guard(s.platform, "Error Changing Password.",
+                  [&] { s.platform.System().ChangePassword(s.passwordOwner.value_or(0)); });
 }
 
 void RunPreview(Starter& s) {

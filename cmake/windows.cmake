@@ -4,10 +4,13 @@
 #
 #   cpack -G NSIS   vexlar-<version>-setup.exe: vexlar.scr into the system
 #                   folder, where the Screen Saver settings list savers, its
-#                   data into Program Files\Vexlar, and an entry in the
-#                   system's list of programs whose uninstaller removes both
-#   cpack -G ZIP    vexlar-<version>-win64.zip: vexlar.scr with its data
-#                   beside it, for those who copy it by hand
+#                   data into Program Files\Vexlar (or the folder the user
+#                   chooses, which it records for the saver), and an entry in
+#                   the system's list of programs whose uninstaller removes
+#                   all it wrote
+#   cpack -G ZIP    vexlar-<version>-win64.zip: vexlar.scr with its data,
+#                   the README and the licence beside it, for those who copy
+#                   it by hand
 
 # --- The resource: icon, version record, the name the settings list --------
 
@@ -70,6 +73,10 @@ target_sources(vexlar PRIVATE ${_vx_rc})
 install(TARGETS vexlar RUNTIME DESTINATION .)
 install(DIRECTORY ${VEXLAR_DATA_DIR}/ DESTINATION .
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.Mid" PATTERN "*.png")
+# The README and the licence beside them, the licence as a .txt file, which
+# Windows opens with a double click.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 # --- Packages ----------------------------------------------------------------
 
@@ -113,7 +120,8 @@ set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!include x64.nsh")
 # The program goes where the settings list savers; a file that cannot be
 # replaced (a saver of this name running) stops the installer with a
 # message instead of leaving the old one in place unnoticed. The entry in
-# the list of programs shows the program's own icon.
+# the list of programs shows the program's own icon and records the folder
+# of the data, where the saver looks for it.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   ${DisableX64FSRedirection}
   ClearErrors
@@ -125,13 +133,26 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[
   vexlar_copied:
   Delete "$INSTDIR\vexlar.scr"
   WriteRegStr SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall\@KEY@" "DisplayIcon" "$SYSDIR\vexlar.scr"
+  WriteRegStr SHCTX "Software\Microsoft\Windows\CurrentVersion\Uninstall\@KEY@" "InstallLocation" "$INSTDIR"
 ]=])
 string(REPLACE "@KEY@" "${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
        "${CPACK_NSIS_EXTRA_INSTALL_COMMANDS}")
+# CPack's installer keeps the install folder and the start menu folder
+# under Software\<vendor>\<key>, and its uninstaller removes that key but
+# not the vendor's key above it. Both go here, the vendor's only when no
+# other program of the vendor's keeps its own key there. (The uninstaller
+# still finds the start menu folder: it is recorded in the program's entry
+# too.) The user's settings file is the user's and stays.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
   ${DisableX64FSRedirection}
   Delete "$SYSDIR\vexlar.scr"
   ${EnableX64FSRedirection}
+  DeleteRegKey SHCTX "Software\@VENDOR@\@KEY@"
+  DeleteRegKey /ifempty SHCTX "Software\@VENDOR@"
 ]=])
+string(REPLACE "@KEY@" "${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}" CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+       "${CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS}")
+string(REPLACE "@VENDOR@" "${CPACK_PACKAGE_VENDOR}" CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+       "${CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS}")
 
 include(CPack)

@@ -1,5 +1,5 @@
 // Reading BMP pictures from disk into surfaces: each backend reads them
-// through its own system (Qt's reader on X11, the system's loader on
+// through its own system (gdk-pixbuf on Linux, the system's loader on
 // Windows), and the test backend reads them as the system it runs on does.
 #pragma once
 

@@ -31,12 +31,20 @@ struct TextStyle {
   uint32_t background = 0xFFFFFF;
 };
 
+// What a run started with nothing on its command line is for.
+enum class EmptyCommandLine {
+  kSaver,    // the full-screen saver, as an idle runner starts it
+  kOptions,  // the options dialog: Windows runs a saver so for "Configure"
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
 
   // The program's arguments joined by single blanks. Main reads it.
   virtual std::string CommandLine() const = 0;
+  // What an empty command line asks for on this system. Main.
+  virtual EmptyCommandLine EmptyCommandLineMeans() const { return EmptyCommandLine::kSaver; }
 
   // The folder of the pictures and tunes. The settings store's GetWinDir.
   virtual std::filesystem::path DataDirectory() const = 0;

@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/starter.h"
 #include "platform/testing/null_test_platform.h"
 
 namespace vx {
 namespace {
+
+// The Linux test backend, unless a test says what an empty command line
+// means on the system it plays.
+class DispatchPlatform : public vx::testing::NullTestPlatform {
+ public:
+  std::optional<platform::EmptyCommandLine> emptyCommandLine;
+  platform::EmptyCommandLine EmptyCommandLineMeans() const override {
+    return emptyCommandLine.value_or(NullTestPlatform::EmptyCommandLineMeans());
+  }
+};
 
 class MainTest : public ::testing::Test {
  protected:
@@ -28,18 +40,18 @@ class MainTest : public ::testing::Test {
     lastCommandLine = s.commandLine;
     return chosen;
   }
-  vx::testing::NullTestPlatform platform;
+  DispatchPlatform platform;
   int speedSeen = 0;
   std::string lastCommandLine;
 };
 
 TEST_F(MainTest, CommandLinesChooseTheirModes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/s", "saver"},        {"", "saver"},           {"anything", "saver"},
-      {"/S", "saver"},        {"/p 1234", "preview"},  {"/P:1234", "preview"},
-      {"/c", "config"},       {"/c:5678", "config"},   {"/C", "config"},
+      {"/s", "saver"},         {"", "saver"},          {"anything", "saver"},
+      {"/S", "saver"},         {"/p 1234", "preview"}, {"/P:1234", "preview"},
+      {"/c", "config"},        {"/c:5678", "config"},  {"/C", "config"},
       {"/a 1234", "password"}, {"/A", "password"},     {"/c /p 1", "preview"},
-      {"/a /c", "config"},    {"  /c  ", "config"},    {"x/py", "preview"},
+      {"/a /c", "config"},     {"  /c  ", "config"},   {"x/py", "preview"},
   };
   for (auto [commandLine, mode] : cases) EXPECT_EQ(Dispatch(commandLine), mode) << commandLine;
 }
@@ -84,6 +96,22 @@ TEST_F(MainTest, TheFullScreenModeCoversTheMonitorsBeforeReadingTheSettings) {
   platform.anotherSaverRunning = true;
   EXPECT_EQ(Dispatch("/s"), "ended");
   EXPECT_EQ(platform.covers, 1);
+}
+
+// Windows runs a saver with nothing on its command line for the file's
+// "Configure" verb: there that opens the options, which take no lock, and
+// every switch still means what it means everywhere.
+TEST_F(MainTest, EmptyCommandLineOpensTheOptionsWhereTheSystemSaysSo) {
+  platform.emptyCommandLine = platform::EmptyCommandLine::kOptions;
+  platform.anotherSaverRunning = true;  // a full-screen start ends at once
+  const int requests = platform.lockRequests;
+  EXPECT_EQ(Dispatch(""), "config");
+  EXPECT_EQ(Dispatch("   "), "config");
+  EXPECT_EQ(platform.lockRequests, requests);
+  EXPECT_EQ(Dispatch("/s"), "ended");
+  EXPECT_EQ(Dispatch("anything"), "ended");
+  EXPECT_EQ(Dispatch("/p 5"), "preview");
+  EXPECT_EQ(Dispatch("/a 1"), "password");
 }
 
 TEST_F(MainTest, SettingsAreReadBeforeTheModeStarts) {

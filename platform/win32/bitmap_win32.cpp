@@ -66,8 +66,15 @@ BitmapError Check(const std::filesystem::path& file, uint64_t fileSize, Header& 
     return BitmapError::kTooLarge;
   }
   switch (header.bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return BitmapError::kNotABitmap;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return BitmapError::kNotABitmap;
   }
   // Uncompressed rows (plain or with bit fields) have a size the file must
   // hold; compressed ones are the loader's to judge.
@@ -95,8 +102,8 @@ BITMAPINFO Rows32(int width, int height) {
 // top row first, 0x00RRGGBB in memory as our surfaces keep pixels.
 bool LoadThroughSystem(const std::filesystem::path& file, int width, int height,
                        PixelBuffer& pixels) {
-  HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(
-      nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
+                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (bitmap == nullptr) return false;
   BITMAP shape{};
   bool ok = ::GetObjectW(bitmap, sizeof shape, &shape) != 0 && shape.bmWidth == width &&
@@ -121,7 +128,8 @@ bool DrawFileRows(const std::filesystem::path& file, uint64_t fileSize, int widt
   std::ifstream in(file, std::ios::binary);
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
   const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes.data() + 14);
-  const uint32_t pixelsAt = LittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + 10, 4);
+  const uint32_t pixelsAt =
+      LittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + 10, 4);
   if (pixelsAt >= bytes.size()) return false;
   BITMAPINFO format = Rows32(width, height);
   void* rows = nullptr;
@@ -130,8 +138,8 @@ bool DrawFileRows(const std::filesystem::path& file, uint64_t fileSize, int widt
   bool ok = target != nullptr;
   if (ok) {
     HGDIOBJ old = ::SelectObject(dc, target);
-    ok = ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0,
-                             0, 0, static_cast<UINT>(height), bytes.data() + pixelsAt, info,
+    ok = ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0,
+                             0, static_cast<UINT>(height), bytes.data() + pixelsAt, info,
                              DIB_RGB_COLORS) == height;
     ::GdiFlush();
     if (ok) std::memcpy(pixels.data(), rows, pixels.size() * sizeof(uint32_t));

@@ -25,6 +25,10 @@ using Kind = ControlImpl::Kind;
 constexpr wchar_t kFrameClass[] = L"VexlarFrame";
 // Entries a drop-down list shows at once before it scrolls.
 constexpr int kListRows = 8;
+// The box of a check box or the circle of an option button, and the gap
+// between it and the caption, in design units.
+constexpr int kMarkWidth = 13;
+constexpr int kMarkGap = 4;
 
 // --- Helpers -------------------------------------------------------------------------
 
@@ -159,10 +163,40 @@ void Notified(ControlImpl& c, int code) {
   }
 }
 
+// A picture at a DPI above or below the design's: its pixels spread over
+// the box as a scaled drawing would, smoothed rather than blocky.
+void DrawScaledPicture(HDC dc, const RECT& box, const PictureImpl& picture, int dpi) {
+  const int width = std::min(Scaled(picture.width, dpi), static_cast<int>(box.right - box.left));
+  const int height = std::min(Scaled(picture.height, dpi), static_cast<int>(box.bottom - box.top));
+  if (width <= 0 || height <= 0) return;
+  // The part of the picture that fits the box.
+  const int sourceWidth = std::min(picture.width, MulDiv(width, kDesignDpi, dpi));
+  const int sourceHeight = std::min(picture.height, MulDiv(height, kDesignDpi, dpi));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const int mode = SetStretchBltMode(dc, HALFTONE);
+  POINT origin{};
+  SetBrushOrgEx(dc, 0, 0, &origin);
+  // The rows are top-down, so the picture's top-left corner is its origin.
+  StretchDIBits(dc, box.left, box.top, width, height, 0, 0, sourceWidth, sourceHeight,
+                picture.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+  SetStretchBltMode(dc, mode);
+}
+
 void DrawPicture(const ControlImpl& c, const DRAWITEMSTRUCT& item) {
   FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   const PictureImpl* picture = c.pixels.get();
   if (picture == nullptr) return;
+  if (c.form != nullptr && c.form->dpi != kDesignDpi) {
+    DrawScaledPicture(item.hDC, item.rcItem, *picture, c.form->dpi);
+    return;
+  }
   const int width =
       std::min(picture->width, static_cast<int>(item.rcItem.right - item.rcItem.left));
   const int height =
@@ -188,8 +222,8 @@ void FitCaption(ControlImpl& c) {
   GetClientRect(c.hwnd, &client);
   HDC dc = GetDC(c.hwnd);
   // The box or circle before the caption (13 pixels at 96 dots an inch),
-  // and the gap after it.
-  const int room = client.right - MulDiv(13, GetDeviceCaps(dc, LOGPIXELSX), 96) - 4;
+  // and the gap after it, at the window's DPI.
+  const int room = client.right - Scaled(kMarkWidth + kMarkGap, c.form->dpi);
   for (int percent = 100; percent >= 80; percent -= 2) {
     const HFONT font = c.form->Font(false, percent);
     const HGDIOBJ before = SelectObject(dc, font);
@@ -202,6 +236,39 @@ void FitCaption(ControlImpl& c) {
     }
   }
   ReleaseDC(c.hwnd, dc);
+}
+
+// The control's window rectangle at its form's DPI. A drop-down list is as
+// tall as it is with its list down; it shows closed at the height of its
+// selection field.
+Rect ShownRect(const ControlImpl& c) {
+  Rect shown = Scaled(c.design, c.form->dpi);
+  if (c.kind == Kind::kCombo) shown.height *= kListRows + 1;
+  return shown;
+}
+
+// A drop-down list shows closed at the height given: its selection field
+// grows or shrinks by the difference, though never below what the list's
+// font needs (at larger scales a pixel or two more than the design's).
+void CloseComboAt(const ControlImpl& c, int height) {
+  RECT window{};
+  GetWindowRect(c.hwnd, &window);
+  const int closed = window.bottom - window.top;
+  const auto field = static_cast<int>(Send(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)));
+  if (closed != height && field > 0) {
+    Send(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field + height - closed));
+  }
+}
+
+// A picture box that takes its picture's size: the picture at the form's
+// DPI, and the border.
+void FitPictureBox(const ControlImpl& c) {
+  if (!c.autoSize || c.picture.Empty() || c.hwnd == nullptr || c.form == nullptr) return;
+  RECT outer{0, 0, Scaled(c.picture.Width(), c.form->dpi), Scaled(c.picture.Height(), c.form->dpi)};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(c.hwnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(c.hwnd, GWL_EXSTYLE)));
+  SetWindowPos(c.hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK FrameProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -314,6 +381,24 @@ bool ControlKey(FormImpl& form, const MSG& message) {
   return true;
 }
 
+void RescaleControls(FormImpl& form) {
+  for (ControlImpl* c : form.controls) {
+    if (c->hwnd == nullptr) continue;
+    const Rect shown = ShownRect(*c);
+    SetWindowPos(c->hwnd, nullptr, shown.x, shown.y, shown.width, shown.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Send(*c, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font(false)), TRUE);
+    if (c->groupBox != nullptr) {
+      SetWindowPos(c->groupBox, nullptr, 0, 0, shown.width, shown.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SendMessageW(c->groupBox, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font(true)), TRUE);
+    }
+    if (c->kind == Kind::kOption || c->kind == Kind::kCheck) FitCaption(*c);
+    if (c->kind == Kind::kCombo) CloseComboAt(*c, Scaled(c->design, form.dpi).height);
+    FitPictureBox(*c);
+  }
+}
+
 void ControlsGone(FormImpl& form) {
   for (ControlImpl* c : form.controls) {
     c->hwnd = nullptr;
@@ -411,28 +496,17 @@ Control::Control(Container container, Rect rect, Kind kind)
     }
     if (before == nullptr || before->kind != Kind::kOption) design.style |= WS_GROUP | WS_TABSTOP;
   }
-  // A drop-down list is made as tall as it is with its list down; it shows
-  // closed at the height of its selection field.
-  const int height = kind == Kind::kCombo ? rect.height * (kListRows + 1) : rect.height;
+  c.design = rect;
+  const Rect shown = ShownRect(c);
   c.id = form.nextControlId++;
   c.hwnd =
       CreateWindowExW(design.exStyle, design.windowClass, L"", design.style | WS_CHILD | WS_VISIBLE,
-                      rect.x, rect.y, rect.width, height, parent,
+                      shown.x, shown.y, shown.width, shown.height, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
   if (c.hwnd == nullptr) return;
   form.controls.push_back(&c);
   Send(c, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font(false)), FALSE);
-  if (kind == Kind::kCombo) {
-    // Closed, it shows at the height asked for: its selection field grows
-    // or shrinks by the difference.
-    RECT window{};
-    GetWindowRect(c.hwnd, &window);
-    const int closed = window.bottom - window.top;
-    const auto field = static_cast<int>(Send(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)));
-    if (closed != rect.height && field > 0) {
-      Send(c, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, field + rect.height - closed));
-    }
-  }
+  if (kind == Kind::kCombo) CloseComboAt(c, Scaled(rect, form.dpi).height);
   if (kind == Kind::kScroll) {
     SCROLLINFO info{};
     info.cbSize = sizeof info;
@@ -547,9 +621,10 @@ Frame::Frame(Container container, const std::string& caption, Rect rect)
     : Control(container, rect, Kind::kFrame) {
   ControlImpl& c = *impl_;
   if (c.hwnd == nullptr) return;
+  const Rect shown = ShownRect(c);
   c.groupBox = CreateWindowExW(
       0, L"BUTTON", Wide(caption).c_str(), BS_GROUPBOX | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
-      0, rect.width, rect.height, c.hwnd, nullptr, ModuleOf(c.form->win32), nullptr);
+      0, shown.width, shown.height, c.hwnd, nullptr, ModuleOf(c.form->win32), nullptr);
   SendMessageW(c.groupBox, WM_SETFONT, reinterpret_cast<WPARAM>(c.form->Font(true)), FALSE);
 }
 
@@ -729,13 +804,7 @@ void PictureBox::SetPicture(const Picture& picture) {
   c.pixels = picture.impl_;
   if (c.hwnd == nullptr) return;
   // An empty picture leaves the box at its size, all black.
-  if (c.autoSize && !picture.Empty()) {
-    RECT outer{0, 0, picture.Width(), picture.Height()};
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(c.hwnd, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(c.hwnd, GWL_EXSTYLE)));
-    SetWindowPos(c.hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  FitPictureBox(c);
   InvalidateRect(c.hwnd, nullptr, FALSE);
 }
 

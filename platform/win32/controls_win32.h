@@ -27,6 +27,9 @@ struct ControlImpl {
   // Its window, null once that is gone; for a frame, the window its
   // controls sit in.
   HWND hwnd = nullptr;
+  // Its place and size in its container as the program gave them, in
+  // design units; the window shows them at the form's DPI.
+  Rect design;
   // The frame it sits in, or null when it sits straight on the form.
   ControlImpl* frame = nullptr;
   // Frames: the box drawn around their controls.

@@ -126,7 +126,7 @@ FormImpl::FormImpl(Form* owner, Win32Platform& win32, FormKind kind)
     : owner(owner), win32(win32), kind(kind) {
   const HINSTANCE instance = ModuleOf(win32);
   RegisterWindowClass(instance, kFormClass, FormProcedure, CS_DBLCLKS,
-               reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   DWORD style = WS_POPUP | WS_CLIPCHILDREN;
@@ -138,6 +138,7 @@ FormImpl::FormImpl(Form* owner, Win32Platform& win32, FormKind kind)
       style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
       exStyle = WS_EX_CONTROLPARENT;
       left = top = CW_USEDEFAULT;
+      dialogOwner = win32.DialogOwner();
       break;
     case FormKind::kFullScreen:
       // Above everything, and kept off the task bar.
@@ -146,9 +147,13 @@ FormImpl::FormImpl(Form* owner, Win32Platform& win32, FormKind kind)
     case FormKind::kEmbedded:
       break;
   }
-  CreateWindowExW(exStyle, kFormClass, L"", style, left, top, 320, 240, nullptr, nullptr, instance,
-                  this);
+  CreateWindowExW(exStyle, kFormClass, L"", style, left, top, 320, 240, dialogOwner, nullptr,
+                  instance, this);
   win32.forms.push_back(this);
+  if (kind == FormKind::kDialog && hwnd != nullptr) {
+    dpi = WindowDpi(hwnd);
+    SetIcons();
+  }
 }
 
 FormImpl::~FormImpl() {
@@ -160,19 +165,15 @@ FormImpl::~FormImpl() {
   if (hwnd != nullptr) DestroyWindow(hwnd);
   helper.reset();
   for (const auto& [kind, font] : fonts) DeleteObject(font);
+  // The window kept its icons until it went; they are ours to free.
+  if (bigIcon != nullptr) DestroyIcon(bigIcon);
+  if (smallIcon != nullptr) DestroyIcon(smallIcon);
 }
 
 HFONT FormImpl::Font(bool bold, int widthPercent) {
   HFONT& made = fonts[{bold, widthPercent}];
   if (made != nullptr) return made;
-  LOGFONTW face{};
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    face = metrics.lfMessageFont;
-  } else {
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
-  }
+  LOGFONTW face = DialogFont(dpi);
   if (bold) face.lfWeight = FW_BOLD;
   if (widthPercent != 100) {
     // A narrower cut of the same face: its characters' average width, less.
@@ -186,6 +187,81 @@ HFONT FormImpl::Font(bool bold, int widthPercent) {
   }
   made = CreateFontIndirectW(&face);
   return made;
+}
+
+void FormImpl::SetIcons() {
+  const HINSTANCE instance = ModuleOf(win32);
+  auto load = [&](int sizeIndex) {
+    const int side = SystemSizeAt(sizeIndex, dpi);
+    return static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, side, side, 0));
+  };
+  const HICON big = load(SM_CXICON);
+  const HICON small = load(SM_CXSMICON);
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  // The window no longer shows the ones it had.
+  if (bigIcon != nullptr) DestroyIcon(bigIcon);
+  if (smallIcon != nullptr) DestroyIcon(smallIcon);
+  bigIcon = big;
+  smallIcon = small;
+}
+
+void FormImpl::ChangeDpi(int newDpi, const RECT& suggested) {
+  if (newDpi != dpi && newDpi > 0) {
+    dpi = newDpi;
+    // The controls take the new fonts before the old ones go.
+    const auto oldFonts = std::exchange(fonts, {});
+    RescaleControls(*this);
+    for (const auto& [kind, font] : oldFonts) DeleteObject(font);
+    SetIcons();
+  }
+  // Where the system suggests; the size is the design's, which the
+  // suggestion only comes near.
+  SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (designWidth >= 0) SizeToDesign();
+}
+
+void FormImpl::SizeToDesign() {
+  const int width = Scaled(designWidth, dpi);
+  const int height = Scaled(designHeight, dpi);
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  // The frame is the system's, drawn at the window's DPI whatever the
+  // client area is scaled by.
+  const RECT outer = FrameAround({0, 0, width, height}, style, exStyle, WindowDpi(hwnd));
+  const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, flags);
+  // A caption that wraps, or a frame the system draws its own way, leaves
+  // the client area off by what it took: that is added once more.
+  const Rect client = ClientRect(hwnd);
+  if (client.width != width || client.height != height) {
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.width,
+                 outer.bottom - outer.top + height - client.height, flags);
+  }
+}
+
+void FormImpl::PlaceOverOwner() {
+  RECT over{};
+  RECT self{};
+  if (dialogOwner == nullptr || hwnd == nullptr || !GetWindowRect(dialogOwner, &over) ||
+      !GetWindowRect(hwnd, &self)) {
+    return;
+  }
+  const int width = self.right - self.left;
+  const int height = self.bottom - self.top;
+  int left = over.left + (over.right - over.left - width) / 2;
+  int top = over.top + (over.bottom - over.top - height) / 2;
+  // Wholly on the owner's monitor where it fits, its title bar always.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(dialogOwner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    left = std::max<int>(work.left, std::min<int>(left, work.right - width));
+    top = std::max<int>(work.top, std::min<int>(top, work.bottom - height));
+  }
+  SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND FormImpl::Tooltips() {
@@ -352,8 +428,21 @@ LRESULT FormImpl::Procedure(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
-    case kOnceShownMessage:
+    case kOnceShownMessage: {
+      // A dialog of another program's window is centred over that window
+      // when it first shows, wherever the program placed it meanwhile.
+      const bool place = dialogOwner != nullptr && !placedOverOwner;
+      placedOverOwner = true;
       RunOnceShown();
+      // The actions may have put the window away, the form with it.
+      if (FormImpl* still = IsWindow(self) ? FormOfWindow(self) : nullptr; place && still) {
+        still->PlaceOverOwner();
+      }
+      return 0;
+    }
+    case WM_DPICHANGED:
+      if (kind != FormKind::kDialog) break;
+      ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_DESTROY:
       // Not destroyed by us: the window it was embedded in took it along.
@@ -445,8 +534,15 @@ void Form::Show() {
   Load();
   const HWND hwnd = impl_->hwnd;
   if (!impl_->loaded || hwnd == nullptr) return;
+  bool placeOverOwner = false;
   switch (impl_->kind) {
     case FormKind::kDialog:
+      if (impl_->dialogOwner != nullptr) {
+        // Modal to the window it belongs to, as the system's own dialogs are.
+        impl_->win32.DisableOwner();
+        placeOverOwner = !impl_->placedOverOwner;
+        if (placeOverOwner) impl_->PlaceOverOwner();
+      }
       ShowWindow(hwnd, SW_SHOW);
       SetForegroundWindow(hwnd);
       break;
@@ -459,7 +555,7 @@ void Form::Show() {
       ShowWindow(hwnd, SW_SHOWNA);
       break;
   }
-  if (!impl_->onceShown.empty()) PostMessageW(hwnd, kOnceShownMessage, 0, 0);
+  if (!impl_->onceShown.empty() || placeOverOwner) PostMessageW(hwnd, kOnceShownMessage, 0, 0);
 }
 
 void Form::Hide() {
@@ -496,21 +592,10 @@ std::string Form::Caption() const {
 }
 
 void Form::SetClientSize(int width, int height) {
-  const HWND hwnd = impl_->hwnd;
-  if (hwnd == nullptr) return;
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-  RECT outer{0, 0, width, height};
-  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-  SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, flags);
-  // A caption that wraps, or a frame the system draws its own way, leaves
-  // the client area off by what it took: that is added once more.
-  const Rect client = ClientRect(hwnd);
-  if (client.width != width || client.height != height) {
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.width,
-                 outer.bottom - outer.top + height - client.height, flags);
-  }
+  if (impl_->hwnd == nullptr) return;
+  impl_->designWidth = width;
+  impl_->designHeight = height;
+  impl_->SizeToDesign();
 }
 
 void Form::Move(int left, int top) {
@@ -749,8 +834,28 @@ bool TranslateFormMessage(MSG& message) {
   return IsDialogMessageW(window, &message) != FALSE;
 }
 
+HWND DialogOwnedBy(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found = nullptr;
+  } search{owner};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        wchar_t name[32];
+        if (GetWindow(window, GW_OWNER) != s.owner || !IsWindowVisible(window) ||
+            GetClassNameW(window, name, 32) == 0 || lstrcmpW(name, kFormClass) != 0) {
+          return TRUE;
+        }
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, UINT style,
-                  HBRUSH background) {
+                         HBRUSH background) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   if (GetClassInfoExW(instance, name, &existing)) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/win32/dpi_win32.h"
 #include "platform/win32/win32_platform.h"
 
 namespace vx::platform {
@@ -20,6 +21,9 @@ struct TimerImpl;
 // Messages the backend sends itself.
 inline constexpr UINT kOnceShownMessage = WM_APP + 1;
 inline constexpr UINT kHostGoneMessage = WM_APP + 2;
+
+// The program's icon, as the resource script numbers it.
+inline constexpr int kProgramIconId = 1;
 
 // The module the backend's window classes are registered for.
 HINSTANCE ModuleOf(const Win32Platform& win32);
@@ -57,9 +61,20 @@ struct FormImpl {
 
   LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // The dialog font of the system, plain or bold, at a percentage of its
-  // width; made on first use and kept until the window goes.
+  // The dialog font of the system at the window's DPI, plain or bold, at a
+  // percentage of its width; made on first use and kept until the window
+  // goes or its DPI changes.
   HFONT Font(bool bold, int widthPercent = 100);
+  // Dialogs: the program's icon, big and small, at the window's DPI.
+  void SetIcons();
+  // Dialogs: shown from now on at the DPI, the window at the place the
+  // system suggests; its controls, fonts and icons follow.
+  void ChangeDpi(int newDpi, const RECT& suggested);
+  // Gives the window the client size the program asked for, at its DPI.
+  void SizeToDesign();
+  // A dialog of the window the system named: centred over that window, on
+  // its monitor.
+  void PlaceOverOwner();
   // The window's tool tips, made on first use.
   HWND Tooltips();
   // The control of the id, anywhere in the window; null when there is none.
@@ -85,6 +100,18 @@ struct FormImpl {
   FormKind kind;
   HWND hwnd = nullptr;
   bool loaded = false;
+  // What the program's places and sizes are scaled by: the window's DPI for
+  // a dialog, none (96) for the windows that show pictures.
+  int dpi = kDesignDpi;
+  // The client size the program asked for, in design units; -1: none.
+  int designWidth = -1;
+  int designHeight = -1;
+  // Dialogs: the window the system named as theirs (modal to it), and
+  // whether the dialog has been placed over it yet.
+  HWND dialogOwner = nullptr;
+  bool placedOverOwner = false;
+  HICON bigIcon = nullptr;
+  HICON smallIcon = nullptr;
   // Set while the backend itself destroys the window: any other end of it
   // is the end of the window it was embedded in.
   bool destroying = false;
@@ -142,6 +169,14 @@ bool ControlKey(FormImpl& form, const MSG& message);
 
 // The form's controls lose their windows with it.
 void ControlsGone(FormImpl& form);
+
+// The form's DPI changed: its controls take their places, sizes and fonts
+// anew.
+void RescaleControls(FormImpl& form);
+
+// A dialog of ours that the window owns and shows, in any process of the
+// program; null when there is none.
+HWND DialogOwnedBy(HWND owner);
 
 // Puts a rectangle of the 0x00RRGGBB pixels (rows width apart) at (x, y) of
 // the device context; the rectangle lies inside the pixels.

@@ -9,9 +9,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +23,8 @@
 #include "platform/program.h"
 #include "platform/saver_system.h"
 #include "platform/sequencer.h"
+#include "platform/win32/dpi_win32.h"
+#include "platform/win32/forms_win32.h"
 #include "platform/win32/saver_system_win32.h"
 #include "platform/win32/sequencer_mci.h"
 
@@ -26,8 +32,8 @@ namespace vx::platform {
 
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                         length);
@@ -121,7 +127,8 @@ std::string JoinedArguments() {
 std::filesystem::path ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
@@ -143,6 +150,48 @@ std::filesystem::path WindowsFolder() {
   wchar_t path[MAX_PATH] = {};
   const UINT length = ::GetWindowsDirectoryW(path, MAX_PATH);
   return length > 0 && length < MAX_PATH ? std::filesystem::path(path) : std::filesystem::path();
+}
+
+// The window the Screen Saver settings hand the options dialog to: "/c:"
+// and its handle in decimal (or after a blank). Null for any other command
+// line, and for a handle that names no window.
+HWND DialogOwnerFrom(const std::string& commandLine) {
+  const size_t start = commandLine.find_first_not_of(' ');
+  if (start == std::string::npos || commandLine.size() - start < 3) return nullptr;
+  const std::string_view line = std::string_view(commandLine).substr(start);
+  if (line[0] != '/' || (line[1] != 'c' && line[1] != 'C') || (line[2] != ':' && line[2] != ' ')) {
+    return nullptr;
+  }
+  std::string_view number = line.substr(3);
+  while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || value == 0) return nullptr;
+  const auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+  return ::IsWindow(window) ? window : nullptr;
+}
+
+// The folder the installer put the data in, as it recorded it in its entry
+// in the list of programs: for every user, else for this one.
+std::filesystem::path InstalledFolder() {
+  constexpr wchar_t kEntry[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vexlar";
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    DWORD bytes = 0;
+    if (::RegGetValueW(root, kEntry, L"InstallLocation", RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
+        bytes < sizeof(wchar_t)) {
+      continue;
+    }
+    std::wstring folder(bytes / sizeof(wchar_t), L'\0');
+    if (::RegGetValueW(root, kEntry, L"InstallLocation", RRF_RT_REG_SZ, nullptr, folder.data(),
+                       &bytes) != ERROR_SUCCESS) {
+      continue;
+    }
+    folder.resize(std::wcslen(folder.c_str()));
+    if (!folder.empty()) return folder;
+  }
+  return {};
 }
 
 // The one picture every run reads: the folder holding it holds the data.
@@ -172,6 +221,7 @@ Win32Platform::Win32Platform(Options options)
     : instance(::GetModuleHandleW(nullptr)), options_(std::move(options)) {}
 
 Win32Platform::~Win32Platform() {
+  GiveOwnerBack();
   if (instanceMutex_ != nullptr) ::CloseHandle(instanceMutex_);
 }
 
@@ -184,10 +234,11 @@ Win32Platform& Win32(Platform& platform) {
 std::filesystem::path Win32Platform::DataDirectory() const {
   if (!options_.dataDirectory.empty()) return options_.dataDirectory;
   // Beside the program (copied by hand, or a build's own data folder), then
-  // where the installer puts the data, then the Windows folder.
+  // where the installer says it put the data, then where it puts it unless
+  // told otherwise, then the Windows folder.
   const std::filesystem::path beside = ProgramFolder();
-  for (const std::filesystem::path& folder :
-       {beside, beside / "data", KnownFolder(FOLDERID_ProgramFiles) / "Vexlar"}) {
+  for (const std::filesystem::path& folder : {beside, beside / "data", InstalledFolder(),
+                                              KnownFolder(FOLDERID_ProgramFiles) / "Vexlar"}) {
     if (HoldsData(folder)) return folder;
   }
   return WindowsFolder();
@@ -242,7 +293,9 @@ bool Win32Platform::TakeInstanceLock() {
 
 void Win32Platform::PrefetchBitmap(const std::filesystem::path& file) { prefetch_.Start(file); }
 
-BitmapLoad Win32Platform::LoadBitmap(const std::filesystem::path& file) { return prefetch_.Load(file); }
+BitmapLoad Win32Platform::LoadBitmap(const std::filesystem::path& file) {
+  return prefetch_.Load(file);
+}
 
 std::vector<Rect> Win32Platform::Monitors() {
   std::vector<Rect> monitors;
@@ -294,6 +347,29 @@ HWND Win32Platform::BoxOwner() const {
   return nullptr;
 }
 
+HWND Win32Platform::DialogOwner() const {
+  return ::IsWindow(options_.dialogOwner) ? options_.dialogOwner : nullptr;
+}
+
+void Win32Platform::DisableOwner() {
+  const HWND owner = DialogOwner();
+  if (owner == nullptr || ownerDisabled_) return;
+  ::EnableWindow(owner, FALSE);
+  ownerDisabled_ = true;
+}
+
+void Win32Platform::GiveOwnerBack() {
+  if (!std::exchange(ownerDisabled_, false)) return;
+  const HWND owner = DialogOwner();
+  if (owner == nullptr) return;
+  // Before our windows go, or the system would hand the keyboard to
+  // whichever window comes next rather than to the one the dialog came from.
+  ::EnableWindow(owner, TRUE);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(::GetForegroundWindow(), &process);
+  if (process == ::GetCurrentProcessId()) ::SetForegroundWindow(owner);
+}
+
 void Win32Platform::ShowBox(const std::string& text, const std::string& title) {
   if (options_.messageSink) {
     options_.messageSink(title, text);
@@ -313,6 +389,7 @@ void Win32Platform::ShowBox(const std::string& text, const std::string& title) {
 }
 
 void Win32Platform::EndProgram(int status) {
+  GiveOwnerBack();
   if (options_.endHook) {
     options_.endHook(status);
     throw EndOfProgram();  // an end hook that returns still must not come back here
@@ -332,12 +409,21 @@ bool ChecksDashOptions() { return false; }
 
 int RunProgram(int, char**, const std::function<void(Platform&)>& main) {
   // Monitors, windows and pictures in device pixels, whatever the scale.
-  ::SetProcessDPIAware();
+  UseDevicePixels();
+  Win32Platform::Options options;
+  options.commandLine = JoinedArguments();
+  options.dialogOwner = DialogOwnerFrom(options.commandLine);
+  // The settings asked again while their dialog shows: that one comes to
+  // the front rather than a second one on top of it.
+  if (options.dialogOwner != nullptr) {
+    if (const HWND shown = DialogOwnedBy(options.dialogOwner); shown != nullptr) {
+      ::SetForegroundWindow(shown);
+      return 0;
+    }
+  }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&controls);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  Win32Platform::Options options;
-  options.commandLine = JoinedArguments();
   Win32Platform platform(std::move(options));
   MakeSessionWindow(platform);
   platform.RunHandler([&] { main(platform); });

@@ -1,5 +1,7 @@
 #include "platform/win32/saver_system_win32.h"
 
+#include <cstring>
+
 #include "platform/win32/win32_platform.h"
 
 namespace vx::platform {
@@ -26,7 +28,11 @@ std::optional<std::string> Win32SaverSystem::PasswordSetting() {
                      RRF_RT_REG_SZ | RRF_RT_REG_DWORD, &type, value, &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  if (type == REG_DWORD) return std::to_string(*reinterpret_cast<const DWORD*>(value));
+  if (type == REG_DWORD) {
+    DWORD number = 0;
+    std::memcpy(&number, value, sizeof number);
+    return std::to_string(number);
+  }
   return Utf8(value);
 }
 

@@ -46,7 +46,8 @@ SequencerError CheckFile(const std::filesystem::path& file) {
   if (error || size > kMaxTuneBytes) return SequencerError::kInvalidFile;
   std::ifstream in(file, std::ios::binary);
   if (!in) return SequencerError::kFileNotFound;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return CheckMidiBytes(bytes) ? SequencerError::kNone : SequencerError::kInvalidFile;
 }
 
@@ -75,7 +76,8 @@ SequencerError MciSequencer::Play(TuneId tune) {
   if (it == aliases_.end()) return SequencerError::kNoSuchTune;
   const std::string& alias = it->second;
   std::wstring mode;
-  if (Send("status " + alias + " mode", &mode) == 0 && mode == L"playing") return SequencerError::kNone;
+  if (Send("status " + alias + " mode", &mode) == 0 && mode == L"playing")
+    return SequencerError::kNone;
   if (playing_ != 0 && playing_ != tune) Stop(playing_);
   // A tune that ran to its end starts again from its beginning; one that
   // was stopped goes on where it stopped.
@@ -91,7 +93,8 @@ TuneStatus MciSequencer::Status(TuneId tune) {
   auto it = aliases_.find(tune);
   if (it == aliases_.end()) return {false, SequencerError::kNoSuchTune};
   std::wstring mode;
-  if (MCIERROR error = Send("status " + it->second + " mode", &mode)) return {false, ErrorOf(error)};
+  if (MCIERROR error = Send("status " + it->second + " mode", &mode))
+    return {false, ErrorOf(error)};
   return {mode == L"playing", SequencerError::kNone};
 }
 

@@ -8,9 +8,7 @@ namespace vx::platform {
 
 namespace {
 
-COLORREF ColourOf(uint32_t rgb) {
-  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+COLORREF ColourOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace
 
@@ -20,10 +18,10 @@ Surface Win32Platform::DrawText(const std::string& text, const TextStyle& style)
   if (dc == nullptr) return {};
   // A negative height asks for the character height in pixels, which is
   // what the style's size means.
-  HFONT font = ::CreateFontW(-style.pixelSize, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                             FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                             Wide(style.fontFamily).c_str());
+  HFONT font =
+      ::CreateFontW(-style.pixelSize, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, Wide(style.fontFamily).c_str());
   HGDIOBJ oldFont = ::SelectObject(dc, font);
   SIZE extent{};
   ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);

@@ -4,8 +4,6 @@
 // system_headers.h.
 #pragma once
 
-#include "platform/win32/system_headers.h"
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "platform/bitmap_file.h"
 #include "platform/platform.h"
+#include "platform/win32/system_headers.h"
 
 namespace vx::platform {
 
@@ -34,6 +33,9 @@ class Win32Platform : public Platform {
     std::filesystem::path dataDirectory;
     // Empty: %APPDATA%\Vexlar.
     std::filesystem::path settingsDirectory;
+    // The window the dialogs belong to, as the system names it ("/c:HWND"):
+    // they are owned by it, modal to it and centred over it. Null: none.
+    HWND dialogOwner = nullptr;
     // Tests: boxes go here instead of onto the screen.
     std::function<void(const std::string& title, const std::string& text)> messageSink;
     // Tests: runs instead of ending the process, and must throw.
@@ -44,6 +46,8 @@ class Win32Platform : public Platform {
   ~Win32Platform() override;
 
   std::string CommandLine() const override { return options_.commandLine; }
+  // Explorer's "Configure" runs a saver with no argument.
+  EmptyCommandLine EmptyCommandLineMeans() const override { return EmptyCommandLine::kOptions; }
   std::filesystem::path DataDirectory() const override;
   std::filesystem::path SettingsDirectory() const override;
   bool TakeInstanceLock() override;
@@ -82,6 +86,14 @@ class Win32Platform : public Platform {
   // full-screen one, else none.
   HWND BoxOwner() const;
 
+  // The window the dialogs belong to; null when the system named none or
+  // it is gone.
+  HWND DialogOwner() const;
+  // A dialog of the owner's shows: the owner takes no input until the
+  // program ends, when it gets it back with the keyboard.
+  void DisableOwner();
+  void GiveOwnerBack();
+
  protected:
   [[noreturn]] void EndProgram(int status) override;
   void ShowBox(const std::string& text, const std::string& title) override;
@@ -89,6 +101,7 @@ class Win32Platform : public Platform {
  private:
   Options options_;
   bool heldEnd_ = false;
+  bool ownerDisabled_ = false;
   HANDLE instanceMutex_ = nullptr;
   std::unique_ptr<Sequencer> sequencer_;
   BitmapPrefetch prefetch_;

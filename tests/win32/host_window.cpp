@@ -7,6 +7,7 @@
 // to go:
 //   close      destroys the host's top-level window (and the host with it)
 //   resize WxH gives the host that client size
+//   state      prints "enabled" or "disabled": whether the host takes input
 //
 //   host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]
 //
@@ -25,6 +26,9 @@
 //                    client area and keeps it magenta (ff00ff) until HWND
 //                    goes: whether this Wine shows a window of one process
 //                    inside another's on the screen
+//   --owner TITLE    prints, for the visible top-level window titled TITLE,
+//                    "owner <its owner's handle in decimal, 0 for none>
+//                    enabled|disabled" (whether the owner takes input)
 #include <windows.h>
 
 #include <cstdio>
@@ -130,6 +134,9 @@ DWORD WINAPI ReadCommands(void*) {
     int w = 0, h = 0;
     if (line == "close") {
       PostMessageA(g_top, WM_CLOSE, 0, 0);
+    } else if (line == "state") {
+      std::printf("%s\n", IsWindowEnabled(g_host) ? "enabled" : "disabled");
+      std::fflush(stdout);
     } else if (line.rfind("resize ", 0) == 0 && ParsePair(line.c_str() + 7, 'x', w, h) && w > 0 &&
                h > 0) {
       PostMessageA(g_top, kResizeMessage, 0, MAKELPARAM(w, h));
@@ -238,7 +245,34 @@ int PaintInto(HWND parent) {
 
 }  // namespace
 
+struct TitleSearch {
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindTitled(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<TitleSearch*>(data);
+  if (!IsWindowVisible(window) || Text(window) != search.title) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+int PrintOwner(const char* title) {
+  TitleSearch search{title, nullptr};
+  EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr) {
+    std::fprintf(stderr, "host_window: no window titled \"%s\"\n", title);
+    return 1;
+  }
+  const HWND owner = GetWindow(search.found, GW_OWNER);
+  std::printf("owner %llu %s\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(owner)),
+              owner != nullptr && IsWindowEnabled(owner) ? "enabled" : "disabled");
+  std::fflush(stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--owner") == 0) return PrintOwner(argv[2]);
   if (argc == 2 && std::strcmp(argv[1], "--texts") == 0) {
     EnumWindows(PrintTopLevel, 0);
     std::fflush(stdout);
@@ -258,9 +292,10 @@ int main(int argc, char** argv) {
   }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]\n"
-                 "       host_window --texts | --children HWND | --paint-into HWND\n");
+    std::fprintf(
+        stderr,
+        "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]\n"
+        "       host_window --texts | --children HWND | --paint-into HWND | --owner TITLE\n");
     return 2;
   }
   const HINSTANCE instance = GetModuleHandleA(nullptr);

@@ -4,6 +4,8 @@
 # of its own. A prefix's windows live on the display its first program
 # found, so test programs sharing one prefix could not each have a screen.
 #   tests/win32/run_test.sh path/to/x_tests.exe [arguments...]
+# With VEXLAR_TEST_DPI set, the display is at that many dots an inch.
 source "$(dirname "$0")/../e2e/wine/lib.sh" "$1"
 start_xvfb 1024x768
+[ -n "${VEXLAR_TEST_DPI:-}" ] && use_dpi "$VEXLAR_TEST_DPI"
 wine "$@"

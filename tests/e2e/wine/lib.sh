@@ -88,7 +88,8 @@ settings() { printf '[Vexlar]\r\n' >"$SETTINGS"; printf '%s\r\n' "$@" >>"$SETTIN
 # start_host_window OPTIONS...: a host window made by the Windows test
 # program (options as host_window.exe takes them); sets HOST (its handle in
 # decimal), HOST_X and HOST_Y (its client area on the screen), HOST_PID and
-# HOST_IN (a descriptor that writes commands to it: "close", "resize WxH").
+# HOST_IN (a descriptor that writes commands to it: "close", "resize WxH",
+# "state").
 HOSTS_STARTED=0
 start_host_window() {
   [ -f "$HOST_WINDOW" ] || { echo "no $HOST_WINDOW: build the host_window target"; exit 1; }
@@ -107,6 +108,18 @@ start_host_window() {
     { echo "the host window printed no handle and position"; exit 1; }
 }
 
+# use_dpi DPI: the display at DPI dots an inch from now on, as the
+# Display settings set it (the registry's LogPixels): 96 is 100 %, 120 is
+# 125 %, 144 is 150 %.
+use_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  # Read when Wine's processes start: none may outlive the change.
+  wineserver -w
+}
+
+# host_said LINE: the last host window started has printed that line.
+host_said() { tr -d '\r' <"$E2E_TMP/host$HOSTS_STARTED.out" | grep -qx "$1"; }
+
 # window_texts: every visible top-level window of the session, one line
 # each: "<title>" <client WxH> <whole window WxH+X+Y>: "<text>" ... (the
 # texts of its controls).
@@ -114,3 +127,84 @@ window_texts() { wine "$HOST_WINDOW" --texts 2>/dev/null | tr -d '\r'; }
 
 # x_window NAME: the X window of the Windows window titled NAME (exactly).
 x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+
+# prefix_state: the prefix's files under drive_c and its registry values,
+# one line each, sorted, once its Wine server has written them out (so no
+# Windows program of the test may be running). Left out: the user's Temp
+# folder, which programs use while they run (an uninstaller runs from a copy
+# of itself there), and Wine's records of the display devices it finds,
+# which it writes anew whenever it starts on another X server.
+prefix_state() {
+  wineserver -w
+  {
+    (cd "$WINEPREFIX" && find drive_c -path 'drive_c/users/*/Temp' -prune -o -print)
+    local file
+    for file in system.reg user.reg; do
+      awk -v file="$file" '
+        /^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); print file " " key; next }
+        /^#/ || /^$/ || /^WINE REGISTRY/ { next }
+        { print file " " key " " $0 }' "$WINEPREFIX/$file"
+    done
+  } | grep -v '\[System\\\\CurrentControlSet\\\\\(Enum\|Control\\\\Class\)\\\\' | LC_ALL=C sort
+}
+
+# make_packages: the installer and the zip of this build, made by CPack in
+# the test's folder; sets SETUP, ZIP and VERSION.
+make_packages() {
+  command -v makensis >/dev/null || { echo "makensis is not installed"; exit 1; }
+  [ -f "$BUILD/CPackConfig.cmake" ] || { echo "no CPack configuration in $BUILD"; exit 1; }
+  VERSION=$(sed -n 's/^version=//p' "$(dirname "${BASH_SOURCE[0]}")/../../../resources/version.txt")
+  SETUP=$E2E_TMP/pkg/vexlar-$VERSION-setup.exe
+  ZIP=$E2E_TMP/pkg/vexlar-$VERSION-win64.zip
+  check "cpack makes the installer and the zip" bash -c \
+    "cpack --config '$BUILD/CPackConfig.cmake' -G 'NSIS;ZIP' -B '$E2E_TMP/pkg' >'$E2E_TMP/cpack.txt' 2>&1 &&
+     test -s '$SETUP' -a -s '$ZIP'"
+}
+
+# recorded_folder FOLDER: the installer's entry in the list of programs
+# names FOLDER (as Windows writes it) as the place it installed to.
+recorded_folder() {
+  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexlar' \
+    /v InstallLocation 2>/dev/null | tr -d '\r' | grep -qi "InstallLocation.*REG_SZ *$1\$"
+}
+
+# leaves_shown: the screen's top-left corner shows the tiled leaves of the
+# data's first background.
+leaves_shown() {
+  local leaf
+  leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
+    grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
+  [ "$(pixel 1 1)" = "$leaf" ]
+}
+
+# uninstall UNINSTALLER: runs it silently and waits for its work (it copies
+# itself away and runs from there), then starts the system anew, as its
+# copy asks to be removed at the next start. A settings file of the user's
+# is there before it runs.
+uninstall() {
+  settings "picchoice= 4"
+  cp "$SETTINGS" "$E2E_TMP/settings.ini"
+  wine "$1" /S >"$E2E_TMP/uninstall.txt" 2>&1
+  wait_for 30 test ! -e "$1"
+  wineserver -w
+  wineboot -r >/dev/null 2>&1
+}
+
+# check_nothing_left: of what the installer wrote (the prefix's files and
+# registry values new between before.txt and installed.txt), nothing is
+# left after the uninstaller, nor anything else that was not there before
+# (a key the installer made above its own shows only once emptied); the
+# user's settings file stays as it was.
+check_nothing_left() {
+  prefix_state >"$E2E_TMP/after.txt"
+  LC_ALL=C comm -13 "$E2E_TMP/before.txt" "$E2E_TMP/installed.txt" >"$E2E_TMP/written.txt"
+  check "the installer wrote files and registry values" grep -q 'Uninstall\\\\Vexlar' "$E2E_TMP/written.txt"
+  {
+    LC_ALL=C comm -12 "$E2E_TMP/written.txt" "$E2E_TMP/after.txt"
+    LC_ALL=C comm -13 "$E2E_TMP/before.txt" "$E2E_TMP/after.txt" | grep -vxF "${SETTINGS#"$WINEPREFIX"/}"
+  } | LC_ALL=C sort -u >"$E2E_TMP/left.txt"
+  check "after uninstalling nothing the installer wrote remains" test ! -s "$E2E_TMP/left.txt"
+  [ -s "$E2E_TMP/left.txt" ] && { echo "--- left behind"; cat "$E2E_TMP/left.txt"; }
+  check "the vendor's key is gone with it" bash -c "! grep -q 'Vexlar developers' '$E2E_TMP/after.txt'"
+  check "the user's settings file stays" cmp "$SETTINGS" "$E2E_TMP/settings.ini"
+}

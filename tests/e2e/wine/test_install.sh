@@ -3,37 +3,33 @@
 # silently under Wine puts vexlar.scr into the system folder, where the
 # Screen Saver settings list savers, its data into Program Files\Vexlar, and
 # an entry into the list of programs; the saver started from the system
-# folder finds its data there. The uninstaller takes all of it away again.
-# The zip holds the program with its data beside it.
+# folder finds its data there. The uninstaller takes away everything the
+# installer wrote and leaves the user's settings. The zip holds the program
+# with its data, the README and the licence beside it.
 source "$(dirname "$0")/lib.sh" "$1"
-command -v makensis >/dev/null || { echo "makensis is not installed"; exit 1; }
-[ -f "$BUILD/CPackConfig.cmake" ] || { echo "no CPack configuration in $BUILD"; exit 1; }
-VERSION=$(sed -n 's/^version=//p' "$(dirname "$0")/../../../resources/version.txt")
-SETUP=$E2E_TMP/pkg/vexlar-$VERSION-setup.exe
-ZIP=$E2E_TMP/pkg/vexlar-$VERSION-win64.zip
-DRIVE_C=$WINEPREFIX/drive_c
-SYSTEM_SCR=$DRIVE_C/windows/system32/vexlar.scr
-PROGRAM_DATA=$DRIVE_C/Program\ Files/Vexlar
+SYSTEM_SCR=$WINEPREFIX/drive_c/windows/system32/vexlar.scr
+PROGRAM_DATA=$WINEPREFIX/drive_c/Program\ Files/Vexlar
 start_xvfb 800x600
+make_packages
 
-check "cpack makes the installer and the zip" bash -c \
-  "cpack --config '$BUILD/CPackConfig.cmake' -G 'NSIS;ZIP' -B '$E2E_TMP/pkg' >'$E2E_TMP/cpack.txt' 2>&1 &&
-   test -s '$SETUP' -a -s '$ZIP'"
-
-# The zip: one folder, the program and every bitmap, tune and thumbnail of
-# the data beside it.
+# The zip: one folder, the program, every bitmap, tune and thumbnail of the
+# data, the README and the licence.
 (cd "$DATA" && ls *.bmp *.Mid *.png) | sort >"$E2E_TMP/data.txt"
-check "the zip holds vexlar.scr and the data in one folder" diff \
+check "the zip holds vexlar.scr, the data, the README and the licence in one folder" diff \
   <(unzip -Z1 "$ZIP" | grep -v '/$' | sed 's|^[^/]*/||' | sort) \
-  <(sort "$E2E_TMP/data.txt" - <<<"vexlar.scr")
+  <(sort "$E2E_TMP/data.txt" - <<<$'vexlar.scr\nREADME.md\nLICENSE.txt')
+check "the licence in the zip is the tree's" \
+  cmp <(unzip -p "$ZIP" "vexlar-$VERSION-win64/LICENSE.txt") "$(dirname "$0")/../../../LICENSE"
 
 programs() { wine uninstaller --list 2>/dev/null | tr -d '\r'; }
 entry() { programs | grep -qx 'Vexlar|||Vexlar screen saver'; }
 no_entry() { ! programs | grep -qi vexlar; }
 check "before installing, no entry in the list of programs names Vexlar" no_entry
 
+prefix_state >"$E2E_TMP/before.txt"
 wine "$SETUP" /S >"$E2E_TMP/setup.txt" 2>&1
 check "the installer ends with status 0" test $? -eq 0
+prefix_state >"$E2E_TMP/installed.txt"
 # The same program as in the zip: each package strips its own copy, which
 # differs only in the header's time stamp (bytes 137 to 140) and checksum
 # (bytes 217 to 220).
@@ -55,27 +51,25 @@ for value in '"FileDescription", "SCRNSAVE: Vexlar"' '"ProductName", "SCRNSAVE: 
   check "its version record holds $value" grep -qF "VALUE $value" "$E2E_TMP/resources.rc"
 done
 check "its icon holds four sizes" grep -q 'Has 4 elements' "$E2E_TMP/resources.rc"
-check "and not in the 32-bit one" test ! -e "$DRIVE_C/windows/syswow64/vexlar.scr"
+check "and not in the 32-bit one" test ! -e "$WINEPREFIX/drive_c/windows/syswow64/vexlar.scr"
 check "the data is in Program Files\\Vexlar" diff <(cd "$PROGRAM_DATA" && ls *.bmp *.Mid *.png | sort) "$E2E_TMP/data.txt"
 check "the program is not left in Program Files\\Vexlar" test ! -e "$PROGRAM_DATA/vexlar.scr"
 check "an uninstaller is there" test -s "$PROGRAM_DATA/Uninstall.exe"
 check "the list of programs has an entry for it" entry
+check "which records the data's folder" recorded_folder 'C:\\Program Files\\Vexlar'
 
 # The installed saver, started from the system folder, draws with the data
 # from Program Files: the tiled leaves.
-leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
-  grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
-covered() { [ "$(pixel 1 1)" = "$leaf" ]; }
 settings "musicchoice= 3" "background= 0"
 VEXLAR='C:\windows\system32\vexlar.scr'
 start_vexlar /s
-check "the installed saver finds its pictures in Program Files" wait_for 20 covered
+check "the installed saver finds its pictures in Program Files" wait_for 20 leaves_shown
 xdotool key space
 check "and ends on a key" wait_for 5 gone "$VEXLAR_PID"
 
-# The uninstaller copies itself away and runs from there: wait for its work.
-wine "$PROGRAM_DATA/Uninstall.exe" /S >"$E2E_TMP/uninstall.txt" 2>&1
-check "the uninstaller removes vexlar.scr from the system folder" wait_for 20 test ! -e "$SYSTEM_SCR"
-check "and Program Files\\Vexlar" wait_for 20 test ! -e "$PROGRAM_DATA"
+uninstall "$PROGRAM_DATA/Uninstall.exe"
+check "the uninstaller removes vexlar.scr from the system folder" test ! -e "$SYSTEM_SCR"
+check "and Program Files\\Vexlar" test ! -e "$PROGRAM_DATA"
 check "and the entry in the list of programs" wait_for 10 no_entry
+check_nothing_left
 finish

@@ -64,8 +64,8 @@ drawn_over() {
     cut -d' ' -f1)
   [ "${n%.*}" -gt 2000 ] && [ "${n%.*}" -lt 200000 ]
 }
-start_vexlar
-check "no switch: images over the tiled leaves" wait_for 20 drawn_over
+start_vexlar /s
+check "with no settings file: images over the tiled leaves" wait_for 20 drawn_over
 shown=$(import -window root png:- | md5sum)
 check "the images move" wait_for 3 bash -c "[ \"\$(import -window root png:- | md5sum)\" != '$shown' ]"
 xdotool key space

@@ -1,8 +1,7 @@
-// Reading BMP pictures from disk into surfaces. Qt's image reader does the
-// decoding (it needs no application object); this file only guards it
-// against hostile files, tells why a file was refused, and hands the pixels
-// to a surface.
-#include "platform/bitmap_file.h"
+// The reference of bench/bitmap_load.sh: the BMP reader the Linux backend
+// had before gdk-pixbuf, on Qt's image reader, kept as it was so that both
+// can be measured side by side. The program never links it.
+#include "bench/tools/bitmap_reader_qt.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,8 +18,10 @@
 #include <system_error>
 #include <utility>
 
-namespace vx::platform {
+namespace vx::bench {
 namespace {
+
+using namespace vx::platform;
 
 // Large enough for a sprite sheet many screens wide, small enough that a
 // damaged header cannot make the reader reserve gigabytes.
@@ -163,7 +164,7 @@ BitmapLoad Read(const std::filesystem::path& file) {
 
 }  // namespace
 
-BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
+BitmapLoad LoadBitmapFileQt(const std::filesystem::path& file) {
   try {
     return Read(file);
   } catch (const std::bad_alloc&) {
@@ -171,17 +172,4 @@ BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
   }
 }
 
-}  // namespace vx::platform
-
-namespace vx::platform {
-
-Surface LoadPictureFile(const std::filesystem::path& file) {
-  if (NotARegularFile(file)) return {};
-  QImageReader reader(QFile::decodeName(QByteArray(file.c_str())));
-  QImage image;
-  if (!reader.read(&image)) return {};
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  return Surface::FromPixels(rgb.width(), rgb.height(), CopyOf(rgb));
-}
-
-}  // namespace vx::platform
+}  // namespace vx::bench

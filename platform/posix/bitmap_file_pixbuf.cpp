@@ -1,0 +1,342 @@
+// Reading BMP pictures through gdk-pixbuf's BMP loader, which reads every
+// form of the format (palettes of 1, 4 and 8 bits, both run-length
+// encodings, 16 and 32 bits with or without bit fields, 24 bits, the old
+// OS/2 header). The headers are read and judged here first, so that a
+// refused file is told apart (missing, no picture, cut short, too large) as
+// on every system and no header can make the loader reserve gigabytes. The
+// loader then gets the headers and the pixel data in pieces, never the whole
+// file at once, and its picture is converted into the surface's pixels and
+// freed as soon as it is complete.
+#include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "platform/bitmap_file.h"
+
+namespace vx::platform {
+namespace {
+
+// Large enough for a sprite sheet many screens wide, small enough that a
+// damaged header cannot make the loader reserve gigabytes.
+constexpr uint64_t kMaxPixelBytes = uint64_t{256} << 20;
+
+constexpr uint32_t kRgb = 0, kBitFields = 3;
+
+// The file header, the largest info header, the bit masks after the
+// smallest one that has them, and the largest palette.
+constexpr size_t kMaxPrefix = 14 + 124 + 12 + 256 * 4;
+
+// Pieces of pixel data the loader gets at a time: small enough to stay in
+// the cache, large enough that a full-screen picture takes a few dozen
+// reads.
+constexpr size_t kPiece = size_t{128} << 10;
+
+BitmapLoad Refused(BitmapError error) { return {Surface(), error}; }
+
+uint32_t LittleEndian(const unsigned char* bytes, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// Reads until the buffer is full or the file ends; what was read.
+size_t ReadAt(int fd, unsigned char* into, size_t size, uint64_t offset) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+// What the headers declare, as the loader will read them.
+struct Header {
+  int width = 0, rows = 0;
+  uint32_t compression = kRgb;
+  uint64_t rowBytes = 0;  // of an uncompressed row, padded to four bytes
+  size_t prefix = 0;      // headers, bit masks and palette, as the loader reads them
+  uint64_t pixelsAt = 0;  // where the pixel data starts in the file
+};
+
+// The info header sizes the loader knows: the old OS/2 one, the common one,
+// the ones with bit masks inside, OS/2's second and the two later ones.
+bool KnownInfoSize(uint32_t size) {
+  for (uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+    if (size == known) return true;
+  }
+  return false;
+}
+
+// Judges the file's headers before the loader sees them. Compressions and
+// depths that do not go together are the loader's to refuse.
+BitmapError Check(const unsigned char* head, size_t got, uint64_t fileSize, Header& h) {
+  if (got < 2 || head[0] != 'B' || head[1] != 'M') return BitmapError::kNotABitmap;
+  if (got < 18) return BitmapError::kTruncated;
+  const uint32_t infoSize = LittleEndian(head + 14, 4);
+  const bool os2 = infoSize == 12;
+  // A file that ends within the first info header the format had is cut
+  // short, whatever size the header claims; a claim of a size no version
+  // has is no picture.
+  if (!os2 && infoSize < 40) return BitmapError::kNotABitmap;
+  if (got < (os2 ? 26u : 54u)) return BitmapError::kTruncated;
+  if (!KnownInfoSize(infoSize)) return BitmapError::kNotABitmap;
+  if (got < 14 + infoSize) return BitmapError::kTruncated;
+  // OS/2's sides are 16 bits without a sign; every later header's are 32
+  // bits, the height signed (negative for rows stored top first).
+  const int64_t width =
+      os2 ? LittleEndian(head + 18, 2) : int64_t{static_cast<int32_t>(LittleEndian(head + 18, 4))};
+  const int64_t height =
+      os2 ? LittleEndian(head + 20, 2) : int64_t{static_cast<int32_t>(LittleEndian(head + 22, 4))};
+  const int bits = static_cast<int>(LittleEndian(head + (os2 ? 24 : 28), 2));
+  h.compression = os2 ? kRgb : LittleEndian(head + 30, 4);
+  const int64_t rows = height < 0 ? -height : height;
+  if (width > Surface::kMaxSide || rows > Surface::kMaxSide) return BitmapError::kTooLarge;
+  if (width <= 0 || rows == 0) return BitmapError::kNotABitmap;
+  if (static_cast<uint64_t>(width * rows) * 4 > kMaxPixelBytes) return BitmapError::kTooLarge;
+  switch (bits) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return BitmapError::kNotABitmap;
+  }
+  h.width = static_cast<int>(width);
+  h.rows = static_cast<int>(rows);
+  h.rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+
+  // Bit masks stand inside the later headers and after the others.
+  const bool masksAfter = h.compression == kBitFields && (infoSize == 40 || infoSize == 64);
+  uint64_t colours = 0;
+  if (bits <= 8) {
+    colours = os2 ? 0 : LittleEndian(head + 46, 4);
+    if (colours == 0) colours = uint64_t{1} << bits;
+    // A palette longer than the depth can index: the loader refuses it.
+    if (colours > uint64_t{1} << bits) return BitmapError::kNotABitmap;
+  }
+  h.prefix = 14 + infoSize + (masksAfter ? 12 : 0) + colours * (os2 ? 3 : 4);
+  if (fileSize < h.prefix) return BitmapError::kTruncated;
+  // Some writers leave the offset of the pixels empty: they follow the
+  // palette then.
+  h.pixelsAt = LittleEndian(head + 10, 4);
+  if (h.pixelsAt == 0) h.pixelsAt = h.prefix;
+  // Uncompressed rows have a size the file must hold; compressed ones end
+  // where their own end mark says.
+  if ((h.compression == kRgb || h.compression == kBitFields) &&
+      fileSize < h.pixelsAt + h.rowBytes * static_cast<uint64_t>(h.rows)) {
+    return BitmapError::kTruncated;
+  }
+  return BitmapError::kNone;
+}
+
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// One picture being decoded. The loader must be closed before it is let go
+// (it complains otherwise), except after a failed write, which closes it.
+class Decoder {
+ public:
+  Decoder() {
+    GError* error = nullptr;
+    loader_ = gdk_pixbuf_loader_new_with_type("bmp", &error);
+    if (loader_ == nullptr) {
+      Unavailable(error);
+      return;
+    }
+    g_signal_connect(loader_, "area-updated", G_CALLBACK(&Decoder::RowsDone), this);
+  }
+  ~Decoder() {
+    if (error_ != nullptr) g_error_free(error_);
+    if (loader_ == nullptr) return;
+    if (!closed_) gdk_pixbuf_loader_close(loader_, nullptr);
+    g_object_unref(loader_);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  bool Ready() const { return loader_ != nullptr; }
+  int RowsDecoded() const { return rows_; }
+
+  // False when the loader refused the data; why is in error().
+  bool Write(const unsigned char* bytes, size_t size) {
+    if (failed_) return false;
+    if (gdk_pixbuf_loader_write(loader_, bytes, size, &error_)) return true;
+    failed_ = closed_ = true;
+    return false;
+  }
+
+  // Ends the data; the loader's picture, or null when it made none.
+  GdkPixbuf* Finish() {
+    if (failed_) return nullptr;
+    closed_ = true;
+    if (!gdk_pixbuf_loader_close(loader_, &error_)) failed_ = true;
+    return failed_ ? nullptr : gdk_pixbuf_loader_get_pixbuf(loader_);
+  }
+
+  // Why the data was refused: a picture the loader could not find memory
+  // for is too large; anything else in the data is no picture.
+  BitmapError Refusal() const {
+    if (error_ != nullptr && error_->domain == GDK_PIXBUF_ERROR &&
+        error_->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) {
+      return BitmapError::kTooLarge;
+    }
+    return BitmapError::kNotABitmap;
+  }
+
+ private:
+  // The loader reports every row (or run of rows) it has finished, each
+  // once; a file complete to its last row has reported them all.
+  static void RowsDone(GdkPixbufLoader*, gint, gint, gint, gint height, gpointer self) {
+    static_cast<Decoder*>(self)->rows_ += height;
+  }
+
+  // Without the BMP module (a broken installation) no picture can be read;
+  // that is said once, and every picture is refused.
+  static void Unavailable(GError* error) {
+    static std::once_flag said;
+    std::call_once(said, [error] {
+      std::fprintf(stderr, "vexlar: no BMP reader: %s\n",
+                   error != nullptr ? error->message : "gdk-pixbuf has none");
+    });
+    if (error != nullptr) g_error_free(error);
+  }
+
+  GdkPixbufLoader* loader_ = nullptr;
+  GError* error_ = nullptr;
+  bool closed_ = false;
+  bool failed_ = false;
+  int rows_ = 0;
+};
+
+// The loader's rows (RGB, or RGBA for 32-bit and run-length files) become
+// 0x00RRGGBB pixels. Alpha is no part of a surface's colour; pixels a
+// run-length file skips come out black.
+PixelBuffer Convert(GdkPixbuf* picture) {
+  const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
+  const int channels = gdk_pixbuf_get_n_channels(picture);
+  const size_t stride = static_cast<size_t>(gdk_pixbuf_get_rowstride(picture));
+  const guint8* rows = gdk_pixbuf_read_pixels(picture);
+  PixelBuffer pixels(static_cast<size_t>(width) * height);
+  uint32_t* out = pixels.data();
+  for (int y = 0; y < height; ++y) {
+    const guint8* in = rows + stride * static_cast<size_t>(y);
+    for (int x = 0; x < width; ++x, in += channels) {
+      *out++ = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+    }
+  }
+  return pixels;
+}
+
+BitmapLoad Read(const std::filesystem::path& file) {
+  if (file.empty()) return Refused(BitmapError::kMissing);
+  // Opened without waiting, so that a pipe named like a picture cannot hold
+  // the start up; only a regular file is read.
+  FileHandle in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  // A path the system will not open (a folder without permission, a loop of
+  // links) is no missing file: the refusal keeps the system's words.
+  if (in.get() < 0 && errno != ENOENT && errno != ENOTDIR) {
+    return {Surface(), BitmapError::kUnreadable, std::strerror(errno)};
+  }
+  struct stat info {};
+  if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return Refused(BitmapError::kMissing);
+  }
+  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+  // No picture we accept comes from a file larger than the pixels allowed;
+  // reading one to its end would only hold the start up.
+  if (fileSize > kMaxPixelBytes + 4096) return Refused(BitmapError::kTooLarge);
+  unsigned char prefix[kMaxPrefix];
+  const size_t got = ReadAt(in.get(), prefix, sizeof prefix, 0);
+  Header header;
+  if (BitmapError why = Check(prefix, got, fileSize, header); why != BitmapError::kNone) {
+    return Refused(why);
+  }
+  // The loader takes the pixels to follow the palette directly; they are
+  // handed to it from wherever the file says they start.
+  prefix[10] = static_cast<unsigned char>(header.prefix);
+  prefix[11] = static_cast<unsigned char>(header.prefix >> 8);
+  prefix[12] = prefix[13] = 0;
+
+  Decoder decoder;
+  if (!decoder.Ready()) return Refused(BitmapError::kNotABitmap);
+  if (!decoder.Write(prefix, header.prefix)) return Refused(decoder.Refusal());
+  std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
+  // Stops at the last row: whatever follows it is no part of the picture.
+  for (uint64_t at = header.pixelsAt; at < fileSize && decoder.RowsDecoded() < header.rows;) {
+    const size_t n = ReadAt(in.get(), piece.get(), kPiece, at);
+    if (n == 0) break;
+    if (!decoder.Write(piece.get(), n)) return Refused(decoder.Refusal());
+    at += n;
+  }
+  GdkPixbuf* picture = decoder.Finish();
+  if (picture == nullptr) return Refused(decoder.Refusal());
+  if (decoder.RowsDecoded() < header.rows) return Refused(BitmapError::kTruncated);
+  if (gdk_pixbuf_get_width(picture) != header.width ||
+      gdk_pixbuf_get_height(picture) != header.rows ||
+      gdk_pixbuf_get_bits_per_sample(picture) != 8 || gdk_pixbuf_get_n_channels(picture) < 3) {
+    return Refused(BitmapError::kNotABitmap);
+  }
+  return {Surface::FromPixels(header.width, header.rows, Convert(picture)), BitmapError::kNone};
+}
+
+}  // namespace
+
+BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
+  try {
+    return Read(file);
+  } catch (const std::bad_alloc&) {
+    return Refused(BitmapError::kTooLarge);
+  }
+}
+
+Surface LoadPictureFile(const std::filesystem::path& file) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(file, ignored)) return {};
+  // The size is known before anything is decoded: a damaged header cannot
+  // make the reader reserve gigabytes.
+  int width = 0, height = 0;
+  if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) == nullptr) return {};
+  if (width <= 0 || height <= 0 || width > Surface::kMaxSide || height > Surface::kMaxSide ||
+      uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixelBytes) {
+    return {};
+  }
+  GError* error = nullptr;
+  GdkPixbuf* picture = gdk_pixbuf_new_from_file(file.c_str(), &error);
+  if (error != nullptr) g_error_free(error);
+  if (picture == nullptr) return {};
+  Surface surface;
+  if (gdk_pixbuf_get_bits_per_sample(picture) == 8 && gdk_pixbuf_get_n_channels(picture) >= 3) {
+    surface = Surface::FromPixels(gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture),
+                                  Convert(picture));
+  }
+  g_object_unref(picture);
+  return surface;
+}
+
+}  // namespace vx::platform
