@@ -1,7 +1,7 @@
 // A display server as the saver's display path sees it: the windows it
 // draws in (full-screen over each monitor, embedded in another program's
 // window, another program's window itself), the monitors, their power, the
-// pointer. One driver per kind of server (X11 now), all on the one event
+// pointer. One driver per kind of server (X11, Wayland), all on the one event
 // loop; the dialogs come from the toolkit (dialogs.h), not from here.
 #pragma once
 
@@ -52,6 +52,15 @@ class Display {
   // until the box has gone and TakeInputBack.
   virtual void LendInput() = 0;
   virtual void TakeInputBack() = 0;
+  // Shows a box with an OK button above the full-screen windows in the
+  // driver's own way, where the toolkit's windows cannot stand above them
+  // (Wayland's overlay layer); returns once it has been answered, the scenes
+  // going on under it. False: the toolkit shows boxes here.
+  virtual bool ShowBoxAbove(const std::string& text, const std::string& title) {
+    (void)text;
+    (void)title;
+    return false;
+  }
 };
 
 }  // namespace vx::platform

@@ -119,6 +119,11 @@ bool LinuxPlatform::TakeInstanceLock() {
   return lockTaken_;
 }
 
+void LinuxPlatform::CoverMonitors() {
+  if (!fullScreenNote.empty()) std::fprintf(stderr, "%s\n", fullScreenNote.c_str());
+  display_->Cover();
+}
+
 void LinuxPlatform::PrefetchBitmap(const std::filesystem::path& file) { prefetch_.Start(file); }
 BitmapLoad LinuxPlatform::LoadBitmap(const std::filesystem::path& file) {
   return prefetch_.Load(file);
@@ -169,8 +174,17 @@ DialogToolkit* LinuxPlatform::Dialogs() {
 }
 
 void LinuxPlatform::ShowBox(const std::string& text, const std::string& title) {
+  const bool above = display_->Covered();
+  if (above) display_->LendInput();
+  // Where the toolkit's windows cannot stand above the scenes (Wayland's
+  // overlay layer), the display shows the box itself.
+  if (above && display_->ShowBoxAbove(text, title)) {
+    display_->TakeInputBack();
+    return;
+  }
   DialogToolkit* dialogs = Dialogs();
   if (dialogs == nullptr) {
+    if (above) display_->TakeInputBack();
     // Without a toolkit the box's text still reaches whoever reads the
     // session's log.
     std::string line = text;
@@ -180,8 +194,6 @@ void LinuxPlatform::ShowBox(const std::string& text, const std::string& title) {
     std::fprintf(stderr, "vexlar: %s: %s\n", title.c_str(), line.c_str());
     return;
   }
-  const bool above = display_->Covered();
-  if (above) display_->LendInput();
   dialogs->ShowBox(text, title, above);
   if (above) display_->TakeInputBack();
 }

@@ -1,4 +1,5 @@
-// The Linux backend: the program's Platform over one display driver (X11),
+// The Linux backend: the program's Platform over one display driver (X11 or
+// Wayland),
 // the event loop, the files and folders, the lock, the music module and the
 // dialogs' toolkit, loaded when first needed.
 #pragma once
@@ -35,7 +36,7 @@ class LinuxPlatform : public Platform {
   std::filesystem::path DataDirectory() const override;
   std::filesystem::path SettingsDirectory() const override;
   bool TakeInstanceLock() override;
-  void CoverMonitors() override { display_->Cover(); }
+  void CoverMonitors() override;
   void OnTerminate(std::function<void()> action) override { terminateAction = std::move(action); }
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
   void PrefetchBitmap(const std::filesystem::path& file) override;
@@ -57,6 +58,9 @@ class LinuxPlatform : public Platform {
 
   // What SIGTERM, SIGINT and SIGHUP run before the program ends.
   std::function<void()> terminateAction;
+  // One line for stderr when a full-screen run starts on this display (that
+  // it runs through Xwayland, say); empty: none.
+  std::string fullScreenNote;
 
  protected:
   [[noreturn]] void EndProgram(int status) override;

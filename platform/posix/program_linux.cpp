@@ -1,29 +1,77 @@
 // The program's start on Linux: the display, the platform, the signals that
 // end a run, then the loop until the last window goes.
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "platform/posix/linux_platform.h"
 #include "platform/posix/signals.h"
 #include "platform/program.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/x11/x11_display.h"
 
 namespace vx::platform {
+
+namespace {
+
+// The modes that draw into another program's X window: the preview (/p)
+// and hack mode. Wayland has no such windows.
+const char* ForeignWindowMode(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    for (char& c : argument) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (argument == "-root" || argument == "--root" || argument.starts_with("-window-id") ||
+        argument.starts_with("--window-id")) {
+      return "hack mode";
+    }
+    if (argument.find("/p") != std::string::npos) return "the preview (/p)";
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool ChecksDashOptions() { return true; }
 
 int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main) {
   EventLoop loop;
-  std::unique_ptr<X11Display> display = X11Display::Open(loop);
-  if (!display) return 1;
-  X11Display* x11 = display.get();
+  std::unique_ptr<Display> display;
+  std::function<void(std::function<void()>)> onConnectionLost;
+  // A Wayland compositor with layer-shell carries the saver itself; any
+  // other desktop (GNOME's Wayland session has no layer-shell) runs it
+  // through X11, there Xwayland.
+  std::string noLayerShell;
+  if (std::unique_ptr<WaylandDisplay> wayland = WaylandDisplay::Open(loop, &noLayerShell)) {
+    if (const char* mode = ForeignWindowMode(argc, argv)) {
+      std::fprintf(stderr,
+                   "vexlar: %s draws into an X11 window, and this Wayland session has none "
+                   "to give\n",
+                   mode);
+      return 1;
+    }
+    WaylandDisplay* driver = wayland.get();
+    onConnectionLost = [driver](std::function<void()> lost) { driver->connectionLost = std::move(lost); };
+    display = std::move(wayland);
+  } else {
+    std::unique_ptr<X11Display> x11 = X11Display::Open(loop);
+    if (!x11) return 1;
+    X11Display* driver = x11.get();
+    onConnectionLost = [driver](std::function<void()> lost) { driver->connectionLost = std::move(lost); };
+    display = std::move(x11);
+  }
   LinuxPlatform::Options options;
   for (int i = 1; i < argc; ++i) options.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   LinuxPlatform platform(std::move(options), loop, std::move(display));
-  x11->connectionLost = [&platform] {
-    // The X server went (the session ended): nothing is left to draw on.
+  if (!noLayerShell.empty()) {
+    platform.fullScreenNote = "vexlar: " + noLayerShell +
+                              ", so the saver runs through Xwayland: it covers the X11 windows "
+                              "only, and does not start when the desktop is idle";
+  }
+  onConnectionLost([&platform] {
+    // The display server went (the session ended): nothing is left to draw on.
     std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
     platform.End(1);
-  };
+  });
   RouteEndSignals(loop, [&platform] {
     if (platform.terminateAction) platform.RunHandler(platform.terminateAction);
     // Whatever the action did, a signal to end means the end.

@@ -1,0 +1,57 @@
+// Puts a surface's pixels on a Wayland surface through shared memory. The
+// scene's own frame lives in one of the buffers the compositor reads: there
+// is no second copy of the frame on our side. After each commit the frame
+// moves on to a buffer the compositor has let go of, which first gets the
+// rectangles that changed since it was last shown; two buffers where the
+// compositor copies what it is given, three where it reads the buffer until
+// the next one replaces it.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace vx::platform {
+
+class ShmPresenter {
+ public:
+  explicit ShmPresenter(wl_shm* shm);
+  ~ShmPresenter();
+  ShmPresenter(const ShmPresenter&) = delete;
+  ShmPresenter& operator=(const ShmPresenter&) = delete;
+
+  // Attaches the surface's changed rectangles (all of it when `whole`) to
+  // the Wayland surface and commits it; the surface's pixels may move to
+  // another buffer meanwhile, keeping their values. False when no buffer
+  // could be had (out of memory): nothing was shown.
+  bool Present(wl_surface* target, Surface& image, bool whole);
+
+  // How many buffers this presenter holds now; for tests and measurements.
+  size_t BufferCount() const { return buffers_.size(); }
+
+ private:
+  struct Mapping;
+  struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::shared_ptr<Mapping> memory;
+    int width = 0, height = 0;
+    bool busy = false;
+    // What changed in the frame since this buffer last held it.
+    bool wholeStale = true;
+    std::vector<Rect> stale;
+  };
+  static void Released(void* data, wl_buffer* buffer);
+  Buffer* Allocate(int width, int height);
+  Buffer* Holding(const Surface& image);
+  Buffer* Free(int width, int height);
+  void MoveInto(Surface& image, Buffer& from, Buffer& to);
+  void Drop(Buffer& buffer);
+
+  wl_shm* shm_;
+  std::vector<std::unique_ptr<Buffer>> buffers_;
+};
+
+}  // namespace vx::platform

@@ -1,0 +1,513 @@
+#include "platform/wayland/wayland_display.h"
+
+#include <linux/input-event-codes.h>
+#include <unistd.h>
+#include <wayland-cursor.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/forms.h"
+#include "platform/wayland/box_surface.h"
+#include "platform/wayland/output_surface.h"
+#include "platform/wayland/wayland_idle.h"
+#include "platform/wayland/wayland_window.h"
+
+namespace vx::platform {
+
+namespace {
+
+// Outputs come and go as several events; the run sets its scenes up once,
+// when they have settled.
+constexpr int kSettleMilliseconds = 300;
+
+// The socket WAYLAND_DISPLAY names, spelt one way, for the lock: a name is
+// relative to XDG_RUNTIME_DIR, a path is itself.
+std::string SocketPath() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  std::string path = name != nullptr && name[0] != '\0' ? name : "wayland-0";
+  if (path[0] != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    path = std::string(runtime != nullptr ? runtime : "") + "/" + path;
+  }
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+}  // namespace
+
+struct WaylandDisplay::Output {
+  WaylandDisplay* display = nullptr;
+  uint32_t name = 0;
+  wl_output* output = nullptr;
+  int x = 0, y = 0;
+  int modeWidth = 0, modeHeight = 0;
+  int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
+  int scale = 1;
+  bool done = false;
+
+  // Device pixels, as the output shows them (a turned output swaps them).
+  Rect Area() const {
+    const bool turned = transform % 2 == 1;
+    return {x, y, turned ? modeHeight : modeWidth, turned ? modeWidth : modeHeight};
+  }
+
+  static void Geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                       const char*, const char*, int32_t transform) {
+    auto* self = static_cast<Output*>(data);
+    self->x = x;
+    self->y = y;
+    self->transform = transform;
+  }
+  static void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    auto* self = static_cast<Output*>(data);
+    self->modeWidth = width;
+    self->modeHeight = height;
+  }
+  static void Done(void* data, wl_output*) {
+    auto* self = static_cast<Output*>(data);
+    self->display->OutputDone(*self);
+  }
+  static void Scale(void* data, wl_output*, int32_t factor) {
+    static_cast<Output*>(data)->scale = std::max(1, factor);
+  }
+};
+
+struct WaylandDisplay::Seat {
+  WaylandDisplay* display = nullptr;
+  wl_seat* seat = nullptr;
+  wl_keyboard* keyboard = nullptr;
+  wl_pointer* pointer = nullptr;
+  wl_surface* keyboardFocus = nullptr;
+  wl_surface* pointerFocus = nullptr;
+  uint32_t enterSerial = 0;
+  double x = 0, y = 0;
+  wl_surface* pressedOn = nullptr;
+  int buttonsDown = 0;
+
+  ~Seat() {
+    if (keyboard != nullptr) wl_keyboard_destroy(keyboard);
+    if (pointer != nullptr) wl_pointer_destroy(pointer);
+    wl_seat_destroy(seat);
+  }
+
+  static void Capabilities(void* data, wl_seat* seat, uint32_t caps) {
+    auto* self = static_cast<Seat*>(data);
+    const bool keys = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    const bool pointing = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (keys && self->keyboard == nullptr) {
+      self->keyboard = wl_seat_get_keyboard(seat);
+      static const wl_keyboard_listener kKeys{Keymap, KeyboardEnter, KeyboardLeave, Key, Modifiers,
+                                              RepeatInfo};
+      wl_keyboard_add_listener(self->keyboard, &kKeys, self);
+    } else if (!keys && self->keyboard != nullptr) {
+      wl_keyboard_destroy(self->keyboard);
+      self->keyboard = nullptr;
+      self->keyboardFocus = nullptr;
+    }
+    if (pointing && self->pointer == nullptr) {
+      self->pointer = wl_seat_get_pointer(seat);
+      static const wl_pointer_listener kPointer{PointerEnter, PointerLeave, Motion, Button, Axis,
+                                                Frame, AxisSource, AxisStop, AxisDiscrete,
+                                                nullptr};
+      wl_pointer_add_listener(self->pointer, &kPointer, self);
+    } else if (!pointing && self->pointer != nullptr) {
+      wl_pointer_destroy(self->pointer);
+      self->pointer = nullptr;
+      self->pointerFocus = nullptr;
+    }
+  }
+  static void Name(void*, wl_seat*, const char*) {}
+
+  // The keys' meaning is not needed: any key ends the run, and a box knows
+  // its few keys by their codes.
+  static void Keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { ::close(fd); }
+  static void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+    // The keys held now (the one that started the saver, say) are not
+    // presses on our surface.
+    static_cast<Seat*>(data)->keyboardFocus = surface;
+  }
+  static void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
+    static_cast<Seat*>(data)->keyboardFocus = nullptr;
+  }
+  static void Key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    auto* self = static_cast<Seat*>(data);
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+    if (SurfaceInput* input = self->display->InputOf(self->keyboardFocus)) input->KeyPressed(key);
+  }
+  static void Modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+
+  static void PointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface,
+                           wl_fixed_t x, wl_fixed_t y) {
+    auto* self = static_cast<Seat*>(data);
+    self->pointerFocus = surface;
+    self->enterSerial = serial;
+    self->x = wl_fixed_to_double(x);
+    self->y = wl_fixed_to_double(y);
+    self->display->ApplyCursor();
+  }
+  static void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+    auto* self = static_cast<Seat*>(data);
+    self->pointerFocus = nullptr;
+    self->pressedOn = nullptr;
+  }
+  static void Motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto* self = static_cast<Seat*>(data);
+    self->x = wl_fixed_to_double(x);
+    self->y = wl_fixed_to_double(y);
+  }
+  static void Button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
+    auto* self = static_cast<Seat*>(data);
+    // A click is a press and a release over the same surface, as on X11;
+    // the wheel turns come as axis events and click nothing.
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+      if (self->buttonsDown++ == 0) self->pressedOn = self->pointerFocus;
+      return;
+    }
+    self->buttonsDown = std::max(0, self->buttonsDown - 1);
+    if (self->buttonsDown != 0) return;
+    wl_surface* on = std::exchange(self->pressedOn, nullptr);
+    if (on == nullptr || on != self->pointerFocus) return;
+    if (SurfaceInput* input = self->display->InputOf(on)) {
+      const double scale = self->display->ScaleOfSurface(on);
+      input->Clicked(static_cast<int>(self->x * scale), static_cast<int>(self->y * scale));
+    }
+  }
+  static void Axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+  static void Frame(void*, wl_pointer*) {}
+  static void AxisSource(void*, wl_pointer*, uint32_t) {}
+  static void AxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+  static void AxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+};
+
+std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(EventLoop& loop, std::string* why) {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  wl_display* connection = wl_display_connect(nullptr);
+  if (connection == nullptr) return nullptr;
+  std::unique_ptr<WaylandDisplay> display(new WaylandDisplay(loop, connection, SocketPath()));
+  // The globals, then what the outputs and seats tell of themselves.
+  wl_display_roundtrip(connection);
+  wl_display_roundtrip(connection);
+  if (display->compositor == nullptr || display->shm == nullptr) {
+    *why = "the compositor offers no surfaces to draw in";
+    return nullptr;
+  }
+  if (display->layerShell == nullptr) {
+    *why = "the compositor offers no layer-shell";
+    return nullptr;
+  }
+  loop.Watch(wl_display_get_fd(connection), [d = display.get()] { d->Pump(); });
+  loop.BeforeEachWait([d = display.get()] {
+    if (d->lost_) return;
+    wl_display_dispatch_pending(d->connection);
+    if (wl_display_flush(d->connection) < 0 && errno != EAGAIN) d->Lost();
+  });
+  return display;
+}
+
+WaylandDisplay::WaylandDisplay(EventLoop& loop, wl_display* connection, std::string lockName)
+    : connection(connection), loop(loop), lockName_("wayland-" + lockName) {
+  registry_ = wl_display_get_registry(connection);
+  static const wl_registry_listener kRegistry{Global, GlobalRemove};
+  wl_registry_add_listener(registry_, &kRegistry, this);
+}
+
+WaylandDisplay::~WaylandDisplay() {
+  if (!lost_) loop.Unwatch(wl_display_get_fd(connection));
+  idleWatches_.clear();
+  covers_.clear();
+  if (arrowSurface_ != nullptr) wl_surface_destroy(arrowSurface_);
+  if (cursorTheme_ != nullptr) wl_cursor_theme_destroy(cursorTheme_);
+  seats_.clear();
+  outputs_.clear();
+  wl_display_disconnect(connection);
+}
+
+void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                            uint32_t version) {
+  auto* self = static_cast<WaylandDisplay*>(data);
+  auto bind = [&](const wl_interface* wanted, uint32_t most) {
+    return wl_registry_bind(registry, name, wanted, std::min(version, most));
+  };
+  const std::string_view kind = interface;
+  if (kind == wl_compositor_interface.name && version >= 4) {
+    // damage_buffer came with version 4.
+    self->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+  } else if (kind == wl_shm_interface.name) {
+    self->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (kind == zwlr_layer_shell_v1_interface.name) {
+    self->layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 3));
+  } else if (kind == wp_viewporter_interface.name) {
+    self->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+  } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
+    self->fractionalScale = static_cast<wp_fractional_scale_manager_v1*>(
+        bind(&wp_fractional_scale_manager_v1_interface, 1));
+  } else if (kind == zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) {
+    self->shortcutsInhibit = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
+        bind(&zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
+  } else if (kind == ext_idle_notifier_v1_interface.name) {
+    self->idleNotifier = static_cast<ext_idle_notifier_v1*>(bind(&ext_idle_notifier_v1_interface, 1));
+  } else if (kind == org_kde_kwin_idle_interface.name) {
+    self->kdeIdle = static_cast<org_kde_kwin_idle*>(bind(&org_kde_kwin_idle_interface, 1));
+  } else if (kind == wl_output_interface.name && version >= 2) {
+    auto output = std::make_unique<Output>();
+    output->display = self;
+    output->name = name;
+    output->output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
+    static const wl_output_listener kOutput{Output::Geometry, Output::Mode, Output::Done,
+                                            Output::Scale, nullptr, nullptr};
+    wl_output_add_listener(output->output, &kOutput, output.get());
+    self->outputs_[name] = std::move(output);
+  } else if (kind == wl_seat_interface.name) {
+    auto seat = std::make_unique<Seat>();
+    seat->display = self;
+    seat->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+    static const wl_seat_listener kSeat{Seat::Capabilities, Seat::Name};
+    wl_seat_add_listener(seat->seat, &kSeat, seat.get());
+    self->seats_[name] = std::move(seat);
+  }
+}
+
+void WaylandDisplay::GlobalRemove(void* data, wl_registry*, uint32_t name) {
+  auto* self = static_cast<WaylandDisplay*>(data);
+  if (auto output = self->outputs_.find(name); output != self->outputs_.end()) {
+    // Its surfaces are closed by the compositor and go quietly; the scenes
+    // are set up again for the outputs that stay.
+    std::erase_if(self->covers_, [&](const auto& cover) { return cover->output() == output->second->output; });
+    if (wl_output_get_version(output->second->output) >= 3) {
+      wl_output_release(output->second->output);
+    } else {
+      wl_output_destroy(output->second->output);
+    }
+    self->outputs_.erase(output);
+    self->MonitorsMayHaveChanged();
+  } else if (auto seat = self->seats_.find(name); seat != self->seats_.end()) {
+    self->seats_.erase(seat);
+  }
+}
+
+void WaylandDisplay::Pump() {
+  if (lost_) return;
+  while (wl_display_prepare_read(connection) != 0) wl_display_dispatch_pending(connection);
+  if (wl_display_read_events(connection) < 0) {
+    Lost();
+    return;
+  }
+  if (wl_display_dispatch_pending(connection) < 0) Lost();
+}
+
+void WaylandDisplay::Lost() {
+  if (std::exchange(lost_, true)) return;
+  loop.Unwatch(wl_display_get_fd(connection));
+  if (connectionLost) connectionLost();
+}
+
+// --- Outputs ---------------------------------------------------------------------
+
+void WaylandDisplay::OutputDone(Output& output) {
+  output.done = true;
+  for (const auto& [surface, owner] : surfaces_) {
+    if (owner->output() == output.output) owner->Rescale();
+  }
+  MonitorsMayHaveChanged();
+}
+
+std::vector<Rect> WaylandDisplay::Monitors() {
+  std::vector<Rect> monitors;
+  for (const auto& [name, output] : outputs_) {
+    const Rect area = output->Area();
+    if (output->done && area.width > 0 && area.height > 0) monitors.push_back(area);
+  }
+  // With no output on (every monitor off), one scene of a common size waits
+  // for the compositor to place it.
+  if (monitors.empty()) monitors.push_back({0, 0, 1920, 1080});
+  return monitors;
+}
+
+wl_output* WaylandDisplay::OutputAt(int index) const {
+  int i = 0;
+  for (const auto& [name, output] : outputs_) {
+    const Rect area = output->Area();
+    if (!output->done || area.width <= 0 || area.height <= 0) continue;
+    if (i++ == index) return output->output;
+  }
+  return nullptr;
+}
+
+int WaylandDisplay::OutputScale(wl_output* output) const {
+  for (const auto& [name, known] : outputs_) {
+    if (known->output == output) return known->scale;
+  }
+  return 1;
+}
+
+double WaylandDisplay::ScaleOfSurface(wl_surface* surface) const {
+  auto found = surfaces_.find(surface);
+  if (found == surfaces_.end()) return 1;
+  const OutputSurface& owner = *found->second;
+  return owner.Ready() && owner.LogicalWidth() > 0
+             ? static_cast<double>(owner.DeviceWidth()) / owner.LogicalWidth()
+             : 1;
+}
+
+void WaylandDisplay::OnMonitorsChanged(std::function<void()> action) {
+  monitorsChanged_ = std::move(action);
+  lastMonitors_ = Monitors();
+}
+
+void WaylandDisplay::MonitorsMayHaveChanged() {
+  if (!monitorsChanged_) return;
+  if (settle_ != 0) loop.StopTimer(settle_);
+  settle_ = loop.StartTimer(kSettleMilliseconds, [this] {
+    loop.StopTimer(settle_);
+    settle_ = 0;
+    std::vector<Rect> now = Monitors();
+    if (now == lastMonitors_) return;
+    lastMonitors_ = std::move(now);
+    monitorsChanged_();
+  });
+}
+
+// --- Surfaces and input ----------------------------------------------------------
+
+void WaylandDisplay::Register(wl_surface* surface, OutputSurface* owner) { surfaces_[surface] = owner; }
+
+void WaylandDisplay::Unregister(wl_surface* surface) {
+  surfaces_.erase(surface);
+  inputs_.erase(surface);
+  for (auto& [name, seat] : seats_) {
+    if (seat->keyboardFocus == surface) seat->keyboardFocus = nullptr;
+    if (seat->pointerFocus == surface) seat->pointerFocus = nullptr;
+    if (seat->pressedOn == surface) seat->pressedOn = nullptr;
+  }
+}
+
+void WaylandDisplay::Route(wl_surface* surface, SurfaceInput* input) {
+  if (input == nullptr) {
+    inputs_.erase(surface);
+  } else {
+    inputs_[surface] = input;
+  }
+  ApplyCursor();
+}
+
+SurfaceInput* WaylandDisplay::InputOf(wl_surface* surface) const {
+  if (surface == nullptr) return nullptr;
+  auto found = inputs_.find(surface);
+  return found != inputs_.end() ? found->second : nullptr;
+}
+
+std::vector<wl_seat*> WaylandDisplay::Seats() const {
+  std::vector<wl_seat*> seats;
+  for (const auto& [name, seat] : seats_) seats.push_back(seat->seat);
+  return seats;
+}
+
+void WaylandDisplay::SetCursorVisible(bool visible) {
+  cursorHidden_ = !visible;
+  ApplyCursor();
+}
+
+void WaylandDisplay::ApplyCursor() {
+  for (auto& [name, seat] : seats_) {
+    wl_surface* over = seat->pointerFocus;
+    if (seat->pointer == nullptr || over == nullptr) continue;
+    SurfaceInput* input = InputOf(over);
+    const bool scene = surfaces_.contains(over);
+    if (!scene && input == nullptr) continue;
+    // Over the scenes and the cover the pointer is hidden while the run
+    // wants it so and no box is up; a box shows it.
+    const bool show = (input != nullptr && input->ShowsPointer()) ||
+                      (scene && (!cursorHidden_ || inputLent_));
+    if (show) {
+      ShowArrow(seat->pointer, seat->enterSerial);
+    } else {
+      wl_pointer_set_cursor(seat->pointer, seat->enterSerial, nullptr, 0, 0);
+    }
+  }
+}
+
+void WaylandDisplay::ShowArrow(wl_pointer* pointer, uint32_t serial) {
+  if (cursorTheme_ == nullptr) {
+    // The user's theme and size when set, else the library's own arrow.
+    const char* theme = std::getenv("XCURSOR_THEME");
+    const char* size = std::getenv("XCURSOR_SIZE");
+    const int pixels = size != nullptr && std::atoi(size) > 0 ? std::atoi(size) : 24;
+    cursorTheme_ = wl_cursor_theme_load(theme, pixels, shm);
+    if (cursorTheme_ == nullptr) return;
+    arrowSurface_ = wl_compositor_create_surface(compositor);
+  }
+  wl_cursor* arrow = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
+  if (arrow == nullptr || arrow->image_count == 0) return;
+  wl_cursor_image* image = arrow->images[0];
+  wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+  if (buffer == nullptr) return;
+  wl_pointer_set_cursor(pointer, serial, arrowSurface_, static_cast<int32_t>(image->hotspot_x),
+                        static_cast<int32_t>(image->hotspot_y));
+  wl_surface_attach(arrowSurface_, buffer, 0, 0);
+  wl_surface_damage_buffer(arrowSurface_, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_commit(arrowSurface_);
+}
+
+// --- Windows, the cover and boxes ------------------------------------------------
+
+std::unique_ptr<NativeWindow> WaylandDisplay::CreateWindow(FormKind kind, WindowEvents& events) {
+  if (kind == FormKind::kDialog) throw std::logic_error("dialogs come from the toolkit");
+  if (kind == FormKind::kEmbedded) throw std::logic_error("Wayland has no windows of other programs to draw in");
+  return std::make_unique<WaylandWindow>(*this, events);
+}
+
+void WaylandDisplay::Cover() {
+  if (!covers_.empty()) return;
+  for (const auto& [name, output] : outputs_) {
+    if (!output->done) continue;
+    auto cover = std::make_unique<OutputSurface>(*this, output->output);
+    cover->ShowBlack();
+    covers_.push_back(std::move(cover));
+  }
+  wl_display_flush(connection);
+}
+
+std::unique_ptr<OutputSurface> WaylandDisplay::TakeCover(wl_output* output) {
+  for (auto it = covers_.begin(); it != covers_.end(); ++it) {
+    if ((*it)->output() != output || (*it)->Closed()) continue;
+    std::unique_ptr<OutputSurface> taken = std::move(*it);
+    covers_.erase(it);
+    return taken;
+  }
+  return nullptr;
+}
+
+void WaylandDisplay::LendInput() {
+  inputLent_ = true;
+  for (const auto& [surface, owner] : surfaces_) owner->SetKeyboard(false);
+  ApplyCursor();
+  wl_display_flush(connection);
+}
+
+void WaylandDisplay::TakeInputBack() {
+  inputLent_ = false;
+  for (const auto& [surface, owner] : surfaces_) owner->SetKeyboard(true);
+  ApplyCursor();
+  wl_display_flush(connection);
+}
+
+bool WaylandDisplay::ShowBoxAbove(const std::string& text, const std::string& title) {
+  wl_output* output = !fullScreen.empty() ? fullScreen.front()->Output() : OutputAt(0);
+  BoxSurface box(*this, output, text, title);
+  // The box is modal: the loop runs, the scenes and the music with it,
+  // until it is answered or its output goes.
+  while (!box.Answered() && !lost_) loop.RunFor(250);
+  return true;
+}
+
+}  // namespace vx::platform

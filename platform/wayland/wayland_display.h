@@ -1,0 +1,138 @@
+// The Wayland display driver: one connection, its globals, the outputs (the
+// monitors), the seats' keyboards and pointers routed to the surfaces they
+// are over, the black cover, and boxes drawn above the scenes. Chosen over
+// X11 when the compositor offers layer-shell: only a layer surface can
+// stand above every window and panel there.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/display.h"
+#include "platform/posix/event_loop.h"
+#include "platform/wayland/protocols.h"
+
+struct wl_cursor_theme;
+
+namespace vx::platform {
+
+class IdleWatch;
+class OutputSurface;
+class WaylandWindow;
+
+// What a surface of ours hears from the seats. Coordinates are device
+// pixels on the scenes' surfaces, surface units on others.
+class SurfaceInput {
+ public:
+  virtual ~SurfaceInput() = default;
+  // A key went down while the surface had the keyboard (keys already held
+  // when it got the keyboard never come here). key: the Linux input code.
+  virtual void KeyPressed(uint32_t key) = 0;
+  // A button pressed and released over the surface.
+  virtual void Clicked(int x, int y) = 0;
+  // Whether the pointer shows over the surface (the scenes hide it).
+  virtual bool ShowsPointer() const = 0;
+};
+
+class WaylandDisplay : public Display {
+ public:
+  // Connects to the compositor WAYLAND_DISPLAY names. Nothing when there is
+  // none; nothing, with the reason in *why, when it cannot carry the saver
+  // (no layer-shell).
+  static std::unique_ptr<WaylandDisplay> Open(EventLoop& loop, std::string* why);
+  ~WaylandDisplay() override;
+
+  std::string LockName() const override { return lockName_; }
+  const char* ToolkitPlatform() const override { return "wayland"; }
+  std::vector<Rect> Monitors() override;
+  void OnMonitorsChanged(std::function<void()> action) override;
+  bool Asleep() override { return false; }
+  std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override;
+  std::unique_ptr<NativeView> CreateView(intptr_t, ViewEvents&) override { return nullptr; }
+  Rect PrimaryMonitor() override { return Monitors().front(); }
+  void SetCursorVisible(bool visible) override;
+  std::optional<Rect> ForeignWindowSize(intptr_t) override { return std::nullopt; }
+  intptr_t RootWindow() override { return 0; }
+  void Cover() override;
+  bool Covered() const override { return !covers_.empty() || !fullScreen.empty(); }
+  void LendInput() override;
+  void TakeInputBack() override;
+  bool ShowBoxAbove(const std::string& text, const std::string& title) override;
+
+  // Idle notices for --idle: ext-idle-notify-v1, else org_kde_kwin_idle.
+  // idle runs after `milliseconds` without input (the compositor honours
+  // idle inhibitors), resumed at the next input. False when the compositor
+  // offers neither.
+  bool WatchIdle(int milliseconds, std::function<void()> idle, std::function<void()> resumed);
+
+  // Shared with the surfaces and windows of this driver.
+  void Register(wl_surface* surface, OutputSurface* owner);
+  void Unregister(wl_surface* surface);
+  void Route(wl_surface* surface, SurfaceInput* input);
+  std::vector<wl_seat*> Seats() const;
+  // The output of monitor `index` (as Monitors() counts), null when gone.
+  wl_output* OutputAt(int index) const;
+  int OutputScale(wl_output* output) const;
+  // The cover's surface on that output, taken over by a full-screen window;
+  // null when there is none.
+  std::unique_ptr<OutputSurface> TakeCover(wl_output* output);
+  bool CursorHidden() const { return cursorHidden_; }
+  // The pointer's look over a surface, after it entered or the wish changed.
+  void ApplyCursor();
+  // How many device pixels a surface-local unit of a scene's surface
+  // covers; 1 for other surfaces, which count in their own units.
+  double ScaleOfSurface(wl_surface* surface) const;
+
+  std::vector<WaylandWindow*> fullScreen;
+  // Runs when the connection breaks (the compositor went away).
+  std::function<void()> connectionLost;
+
+  wl_display* const connection;
+  EventLoop& loop;
+  wl_compositor* compositor = nullptr;
+  wl_shm* shm = nullptr;
+  zwlr_layer_shell_v1* layerShell = nullptr;
+  wp_viewporter* viewporter = nullptr;
+  wp_fractional_scale_manager_v1* fractionalScale = nullptr;
+  zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibit = nullptr;
+  ext_idle_notifier_v1* idleNotifier = nullptr;
+  org_kde_kwin_idle* kdeIdle = nullptr;
+
+ private:
+  struct Output;
+  struct Seat;
+
+  WaylandDisplay(EventLoop& loop, wl_display* connection, std::string lockName);
+  static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                     uint32_t version);
+  static void GlobalRemove(void* data, wl_registry* registry, uint32_t name);
+  void Pump();
+  void Lost();
+  void OutputDone(Output& output);
+  void MonitorsMayHaveChanged();
+  SurfaceInput* InputOf(wl_surface* surface) const;
+  void ShowArrow(wl_pointer* pointer, uint32_t serial);
+
+  std::string lockName_;
+  wl_registry* registry_ = nullptr;
+  std::map<uint32_t, std::unique_ptr<Output>> outputs_;
+  std::map<uint32_t, std::unique_ptr<Seat>> seats_;
+  std::map<wl_surface*, OutputSurface*> surfaces_;
+  std::map<wl_surface*, SurfaceInput*> inputs_;
+  std::vector<std::unique_ptr<OutputSurface>> covers_;
+  std::function<void()> monitorsChanged_;
+  std::vector<Rect> lastMonitors_;
+  EventLoop::TimerId settle_ = 0;
+  wl_cursor_theme* cursorTheme_ = nullptr;
+  wl_surface* arrowSurface_ = nullptr;
+  bool cursorHidden_ = false;
+  bool inputLent_ = false;
+  bool lost_ = false;
+  std::vector<std::unique_ptr<IdleWatch>> idleWatches_;
+};
+
+}  // namespace vx::platform
