@@ -12,7 +12,7 @@ using Check = std::optional<std::string> (*)(const std::string&);
 
 // A whole number from low to high, written in plain digits.
 std::optional<int> WholeIn(const std::string& text, int low, int high) {
-  if (text.empty() || text.size() > 3 ||
+  if (text.empty() || text.size() > 4 ||
       text.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
@@ -140,6 +140,8 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
   HackRequest hack;
   bool hackMode = false;
   std::string firstSetting;  // the first setting option given, as written
+  std::optional<int> idle;
+  size_t idleArguments = 0;  // how many arguments --idle and its value took
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     // The Windows switches, their window handles and any other word are
@@ -167,6 +169,14 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
     if (name == "version") {
       if (inlineValue) return noValue();
       return Answer(Invocation::Action::kVersion);
+    }
+    if (name == "idle") {
+      idleArguments += inlineValue ? 1 : 2;
+      std::optional<std::string> value = nextValue();
+      if (!value) return Refuse("--idle needs a value: minutes from 1 to 1440");
+      idle = WholeIn(*value, 1, kMostIdleMinutes);
+      if (!idle) return Refuse("--idle takes minutes from 1 to 1440, not '" + *value + "'");
+      continue;
     }
     if (name == "root") {
       if (inlineValue) return noValue();
@@ -209,6 +219,14 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
   if (!firstSetting.empty() && !hackMode) {
     return Refuse("'" + firstSetting + "' is for hack mode only: give -root or --window-id too");
   }
+  if (idle) {
+    // The watcher starts the full-screen saver with the settings file, as
+    // an idle runner would; it takes nothing else.
+    if (arguments.size() != idleArguments) return Refuse("--idle MINUTES stands alone");
+    Invocation watch = Answer(Invocation::Action::kIdle);
+    watch.idleMinutes = *idle;
+    return watch;
+  }
   if (hackMode) run.hack = std::move(hack);
   return run;
 }
@@ -216,6 +234,7 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
 const char* Usage() {
   return "Usage: vexlar [/s | /c | /p ID | /a ID]\n"
          "       vexlar -root | --window-id ID  [SETTING OPTION...]\n"
+         "       vexlar --idle MINUTES\n"
          "       vexlar --help | --version\n"
          "\n"
          "A sprite-animation screen saver.\n"
@@ -230,6 +249,8 @@ const char* Usage() {
          "  -root            hack mode: draw into the window in XSCREENSAVER_WINDOW,\n"
          "                   else the root window, as saver frameworks run it\n"
          "  --window-id ID   hack mode in window ID (decimal or 0x hex)\n"
+         "  --idle MINUTES   stay running and start the full-screen saver after\n"
+         "                   MINUTES (1 to 1440) without input, again and again\n"
          "  -h, --help       this text\n"
          "  --version        the program's name and version\n"
          "\n"

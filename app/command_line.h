@@ -29,8 +29,10 @@ struct Invocation {
     kHelp,     // the usage on standard output, status 0
     kVersion,  // the name and version on standard output, status 0
     kRefuse,   // complaint (and the usage, when withUsage) on standard error, status 2
+    kIdle,     // the idle watcher, starting the saver after idleMinutes without input
   };
   Action action = Action::kRun;
+  int idleMinutes = 0;
   std::optional<HackRequest> hack;
   std::string complaint;  // one line, without the program's name
   bool withUsage = false;
@@ -38,6 +40,9 @@ struct Invocation {
 
 // The exit status of a command line the program refuses.
 inline constexpr int kUsageStatus = 2;
+
+// The idle watcher's wait, in minutes: from one minute to a day.
+inline constexpr int kMostIdleMinutes = 1440;
 
 // Reads the arguments that follow the program's name. With checkOptions
 // (Linux), every argument that begins with "-" must be one of the program's

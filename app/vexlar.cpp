@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vexlar: %s\n", invocation.complaint.c_str());
       if (invocation.withUsage) std::fputs(vx::Usage(), stderr);
       return vx::kUsageStatus;
+    case vx::Invocation::Action::kIdle:
+      return vx::platform::RunIdleWatcher(invocation.idleMinutes);
     case vx::Invocation::Action::kRun:
       break;
   }

@@ -13,6 +13,15 @@ namespace vx::platform {
 // 1 without calling main. The executable's main.
 int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main);
 
+// Vexlar's own idle watcher (--idle): stays running and starts the
+// full-screen saver, as a program of its own, each time the user has been
+// idle that many minutes, as the display tells (idle inhibitors, such as a
+// playing video, honoured); the saver ends on input as ever. One per
+// display; SIGTERM, SIGINT and SIGHUP end it and the saver it started.
+// Returns the exit status: 1, after one line on stderr, where the desktop
+// tells no idle time.
+int RunIdleWatcher(int minutes);
+
 // Whether the program refuses a "-" option it does not know. On Linux it
 // does; a Windows saver is started with "/" switches, and its command line
 // is read there as it always was.

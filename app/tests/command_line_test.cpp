@@ -157,6 +157,13 @@ TEST(CommandLine, BadOptionsAreRefused) {
       {{"--no-trails", "/p", "5"},
        "'--no-trails' is for hack mode only: give -root or --window-id too",
        false},
+      {{"--idle"}, "--idle needs a value: minutes from 1 to 1440", false},
+      {{"--idle", "0"}, "--idle takes minutes from 1 to 1440, not '0'", false},
+      {{"--idle", "1441"}, "--idle takes minutes from 1 to 1440, not '1441'", false},
+      {{"--idle=-5"}, "--idle takes minutes from 1 to 1440, not '-5'", false},
+      {{"--idle", "2.5"}, "--idle takes minutes from 1 to 1440, not '2.5'", false},
+      {{"--idle", "5", "/s"}, "--idle MINUTES stands alone", false},
+      {{"-root", "--idle", "5"}, "--idle MINUTES stands alone", false},
   };
   for (const Case& c : cases) {
     const Invocation invocation = ReadArguments(c.arguments, true);
@@ -201,6 +208,22 @@ TEST(CommandLine, ArgumentsChooseWhatRuns) {
     EXPECT_EQ(invocation.action, c.action) << Shown(c.arguments);
     EXPECT_EQ(invocation.hack, c.hack) << Shown(c.arguments);
   }
+}
+
+// The idle watcher: its wait in minutes, however the option is spelt.
+TEST(CommandLine, IdleTakesItsMinutes) {
+  const std::pair<Arguments, int> cases[] = {
+      {{"--idle", "5"}, 5},     {{"-idle", "1"}, 1},  {{"--idle=1440"}, 1440},
+      {{"--idle", "007"}, 7},   {{"-idle=30"}, 30},   {{"--idle", "5", "--idle", "9"}, 9},
+  };
+  for (const auto& [arguments, minutes] : cases) {
+    const Invocation invocation = ReadArguments(arguments, true);
+    EXPECT_EQ(invocation.action, Action::kIdle) << Shown(arguments) << invocation.complaint;
+    EXPECT_EQ(invocation.idleMinutes, minutes) << Shown(arguments);
+  }
+  // Windows starts its saver itself: the word is no option there.
+  EXPECT_EQ(ReadArguments({"--idle", "5"}, false).action, Action::kRun);
+  EXPECT_NE(std::string(Usage()).find("--idle MINUTES"), std::string::npos);
 }
 
 // On Windows the command line is read as it always was: nothing is refused

@@ -1,0 +1,221 @@
+// The idle watcher on Linux: the display's idle notices (Wayland's
+// ext-idle-notify-v1 or org_kde_kwin_idle, X11's screen-saver extension)
+// start the full-screen saver as a child process, `vexlar /s`, which ends
+// itself on input as it always does.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/posix/event_loop.h"
+#include "platform/posix/instance_lock.h"
+#include "platform/posix/signals.h"
+#include "platform/program.h"
+#include "platform/wayland/wayland_display.h"
+
+extern char** environ;
+
+namespace vx::platform {
+
+namespace {
+
+// How long a saver told to end may take before it is killed.
+constexpr int kSaverEndMilliseconds = 2000;
+// How often the X server is asked again once the user is idle, to notice
+// the input that follows.
+constexpr int kX11ResumeCheckMilliseconds = 1000;
+
+// The X server's idle time, asked for as often as it could change the answer.
+class X11IdleWatch {
+ public:
+  static std::unique_ptr<X11IdleWatch> Open(EventLoop& loop, int milliseconds, std::string* why) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+      xcb_disconnect(c);
+      *why = "there is no display to watch";
+      return nullptr;
+    }
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (extension == nullptr || !extension->present) {
+      xcb_disconnect(c);
+      *why = "this X server tells no idle time (it has no MIT-SCREEN-SAVER extension)";
+      return nullptr;
+    }
+    return std::unique_ptr<X11IdleWatch>(new X11IdleWatch(loop, c, milliseconds));
+  }
+  ~X11IdleWatch() {
+    if (timer_ != 0) loop_.StopTimer(timer_);
+    xcb_disconnect(c_);
+  }
+
+  std::function<void()> idle, resumed, lost;
+
+  void Start() { Check(); }
+
+ private:
+  X11IdleWatch(EventLoop& loop, xcb_connection_t* c, int milliseconds)
+      : loop_(loop), c_(c), wait_(milliseconds) {}
+
+  void Check() {
+    if (timer_ != 0) loop_.StopTimer(timer_);
+    timer_ = 0;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    std::unique_ptr<xcb_screensaver_query_info_reply_t, decltype(&free)> info(
+        xcb_screensaver_query_info_reply(c_, xcb_screensaver_query_info(c_, screen->root), nullptr),
+        &free);
+    if (!info) {
+      if (lost) lost();
+      return;
+    }
+    const int64_t idleFor = info->ms_since_user_input;
+    int next = 0;
+    if (idleFor >= wait_) {
+      if (!idleNow_) {
+        idleNow_ = true;
+        idle();
+      }
+      next = kX11ResumeCheckMilliseconds;
+    } else {
+      if (idleNow_) {
+        idleNow_ = false;
+        resumed();
+      }
+      // Nothing can change before the rest of the wait has passed.
+      next = static_cast<int>(wait_ - idleFor);
+    }
+    timer_ = loop_.StartTimer(std::max(next, 10), [this] { Check(); });
+  }
+
+  EventLoop& loop_;
+  xcb_connection_t* c_;
+  int64_t wait_;
+  bool idleNow_ = false;
+  EventLoop::TimerId timer_ = 0;
+};
+
+// The saver the watcher started, and its end.
+class SaverChild {
+ public:
+  explicit SaverChild(EventLoop& loop) : loop_(loop) {}
+
+  bool Running() const { return pid_ > 0; }
+
+  void Start() {
+    if (Running()) return;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    char name[] = "vexlar";
+    char mode[] = "/s";
+    char* argv[] = {name, mode, nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
+      std::fprintf(stderr, "vexlar: cannot start the saver: %s\n", self.c_str());
+      return;
+    }
+    pid_ = pid;
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd_ >= 0) loop_.Watch(pidfd_, [this] { Reap(); });
+  }
+
+  // Tells the saver to end and waits for it a while; kills it after that.
+  void End() {
+    if (!Running()) return;
+    ::kill(pid_, SIGTERM);
+    for (int waited = 0; waited < kSaverEndMilliseconds; waited += 10) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        Forget();
+        return;
+      }
+      ::usleep(10000);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    Forget();
+  }
+
+ private:
+  void Reap() {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) Forget();
+  }
+  void Forget() {
+    if (pidfd_ >= 0) {
+      loop_.Unwatch(pidfd_);
+      ::close(pidfd_);
+    }
+    pidfd_ = -1;
+    pid_ = 0;
+  }
+
+  EventLoop& loop_;
+  pid_t pid_ = 0;
+  int pidfd_ = -1;
+};
+
+}  // namespace
+
+int RunIdleWatcher(int minutes) {
+  EventLoop loop;
+  const int milliseconds = minutes * 60 * 1000;
+  SaverChild saver(loop);
+  auto start = [&saver] { saver.Start(); };
+  // The saver ends itself on input; the watcher only waits for the next
+  // idle time.
+  auto resumed = [] {};
+  std::string lockName;
+  std::string noLayerShell;
+  std::unique_ptr<WaylandDisplay> wayland = WaylandDisplay::Open(loop, &noLayerShell);
+  std::unique_ptr<X11IdleWatch> x11;
+  if (wayland) {
+    if (!wayland->WatchIdle(milliseconds, start, resumed)) {
+      std::fprintf(stderr,
+                   "vexlar: this Wayland compositor tells no idle time (it offers neither "
+                   "ext-idle-notify-v1 nor org_kde_kwin_idle); use its own idle settings\n");
+      return 1;
+    }
+    lockName = wayland->LockName();
+    wayland->connectionLost = [] {
+      std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
+      std::exit(1);
+    };
+  } else {
+    std::string why;
+    x11 = X11IdleWatch::Open(loop, milliseconds, &why);
+    if (!x11) {
+      std::fprintf(stderr, "vexlar: cannot watch for idle time: %s\n", why.c_str());
+      return 1;
+    }
+    const char* display = std::getenv("DISPLAY");
+    lockName = display != nullptr ? display : "";
+    x11->idle = start;
+    x11->resumed = resumed;
+    x11->lost = [] {
+      std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
+      std::exit(1);
+    };
+  }
+  int lockFd = -1;
+  if (!TakeDisplayLock(("idle-" + lockName).c_str(), &lockFd)) {
+    std::fprintf(stderr, "vexlar: an idle watcher runs on this display already\n");
+    return 0;
+  }
+  RouteEndSignals(loop, [&saver, &loop] {
+    saver.End();
+    loop.Quit();
+  });
+  if (x11) x11->Start();
+  loop.Run();
+  return 0;
+}
+
+}  // namespace vx::platform
