@@ -1,10 +1,11 @@
 #include "platform/wayland/box_surface.h"
 
-#include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 
 #include "platform/posix/text_freetype.h"
+#include "platform/wayland/output_surface.h"
 
 namespace vx::platform {
 
@@ -112,37 +113,48 @@ BoxSurface::Drawn BoxSurface::Draw(const std::string& text, const std::string& t
   return drawn;
 }
 
-BoxSurface::BoxSurface(WaylandDisplay& display, wl_output* output, const std::string& text,
+BoxSurface::BoxSurface(WaylandDisplay& display, OutputSurface& parent, const std::string& text,
                        const std::string& title)
     : display_(display), text_(text), title_(title), presenter_(display.shm) {
-  scale_ = display.OutputScale(output);
+  scale_ = display.OutputScale(parent.output());
   drawn_ = Draw(text_, title_, scale_);
+  const int width = drawn_.picture.Width() / scale_;
+  const int height = drawn_.picture.Height() / scale_;
   surface_ = wl_compositor_create_surface(display.compositor);
-  // Made after the scenes' surfaces, it stands above them on their layer.
-  layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell, surface_, output,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vexlar-box");
-  static const zwlr_layer_surface_v1_listener kListener{Configure, Close};
-  zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
-  zwlr_layer_surface_v1_set_size(layer_, static_cast<uint32_t>(drawn_.picture.Width() / scale_),
-                                 static_cast<uint32_t>(drawn_.picture.Height() / scale_));
-  zwlr_layer_surface_v1_set_keyboard_interactivity(
-      layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  xdgSurface_ = xdg_wm_base_get_xdg_surface(display.wmBase, surface_);
+  static const xdg_surface_listener kSurface{Configure};
+  xdg_surface_add_listener(xdgSurface_, &kSurface, this);
+  // Centred on the parent's centre, kept on screen.
+  xdg_positioner* place = xdg_wm_base_create_positioner(display.wmBase);
+  xdg_positioner_set_size(place, width, height);
+  xdg_positioner_set_anchor_rect(place, parent.LogicalWidth() / 2, parent.LogicalHeight() / 2, 1, 1);
+  xdg_positioner_set_anchor(place, XDG_POSITIONER_ANCHOR_NONE);
+  xdg_positioner_set_gravity(place, XDG_POSITIONER_GRAVITY_NONE);
+  xdg_positioner_set_constraint_adjustment(place, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
+                                                      XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+  popup_ = xdg_surface_get_popup(xdgSurface_, nullptr, place);
+  xdg_positioner_destroy(place);
+  static const xdg_popup_listener kPopup{PopupConfigure, Done, Repositioned};
+  xdg_popup_add_listener(popup_, &kPopup, this);
+  zwlr_layer_surface_v1_get_popup(parent.layer(), popup_);
   display.Route(surface_, this);
+  display.modal = this;
   wl_surface_commit(surface_);
   wl_display_flush(display.connection);
 }
 
 BoxSurface::~BoxSurface() {
+  if (display_.modal == this) display_.modal = nullptr;
   display_.Unregister(surface_);
-  zwlr_layer_surface_v1_destroy(layer_);
+  xdg_popup_destroy(popup_);
+  xdg_surface_destroy(xdgSurface_);
   wl_surface_destroy(surface_);
   wl_display_flush(display_.connection);
 }
 
-void BoxSurface::Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t,
-                           uint32_t) {
+void BoxSurface::Configure(void* data, xdg_surface* surface, uint32_t serial) {
   auto* self = static_cast<BoxSurface*>(data);
-  zwlr_layer_surface_v1_ack_configure(layer, serial);
+  xdg_surface_ack_configure(surface, serial);
   wl_surface_set_buffer_scale(self->surface_, self->scale_);
   if (!self->presenter_.Present(self->surface_, self->drawn_.picture, true)) {
     // Nothing to show it with: the box cannot be seen, so it does not wait.
@@ -150,10 +162,13 @@ void BoxSurface::Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t se
   }
 }
 
-void BoxSurface::Close(void* data, zwlr_layer_surface_v1*) { static_cast<BoxSurface*>(data)->answered_ = true; }
+void BoxSurface::Done(void* data, xdg_popup*) { static_cast<BoxSurface*>(data)->answered_ = true; }
 
-void BoxSurface::KeyPressed(uint32_t key) {
-  if (key == KEY_ENTER || key == KEY_KPENTER || key == KEY_SPACE || key == KEY_ESC) answered_ = true;
+void BoxSurface::KeyPressed(uint32_t, uint32_t symbol) {
+  if (symbol == XKB_KEY_Return || symbol == XKB_KEY_KP_Enter || symbol == XKB_KEY_space ||
+      symbol == XKB_KEY_Escape) {
+    answered_ = true;
+  }
 }
 
 void BoxSurface::Clicked(int x, int y) {

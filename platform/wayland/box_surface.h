@@ -1,8 +1,11 @@
 // A box with an OK button above the scenes on Wayland. The toolkit's
-// windows stay below the overlay layer the scenes are on, so a box shown
-// during a full-screen run is a layer surface of its own above them, drawn
-// here: the title, the text line by line, and an OK button that Enter,
-// Space, Escape or a click on it answers.
+// windows stay below the overlay layer the scenes are on, and compositors
+// stack layer surfaces of one layer as they like (sway puts a newer one
+// below), so a box shown during a full-screen run is a popup of a scene's
+// layer surface, which every compositor shows above it, drawn here: the
+// title, the text line by line, and an OK button that Enter, Space, Escape
+// or a click on it answers. The scene keeps the keyboard, and the display
+// hands its keys to the box while the box is up.
 #pragma once
 
 #include <string>
@@ -14,11 +17,13 @@
 
 namespace vx::platform {
 
+class OutputSurface;
+
 class BoxSurface : public SurfaceInput {
  public:
-  // Shown centred on the output (null: the compositor's choice), with the
-  // keyboard.
-  BoxSurface(WaylandDisplay& display, wl_output* output, const std::string& text,
+  // Shown centred over the parent, a configured layer surface of ours on an
+  // output of that scale.
+  BoxSurface(WaylandDisplay& display, OutputSurface& parent, const std::string& text,
              const std::string& title);
   ~BoxSurface() override;
   BoxSurface(const BoxSurface&) = delete;
@@ -36,20 +41,22 @@ class BoxSurface : public SurfaceInput {
   static Drawn Draw(const std::string& text, const std::string& title, int scale);
 
   // SurfaceInput
-  void KeyPressed(uint32_t key) override;
+  void KeyPressed(uint32_t code, uint32_t symbol) override;
   void Clicked(int x, int y) override;
   bool ShowsPointer() const override { return true; }
 
  private:
-  static void Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
-                        uint32_t height);
-  static void Close(void* data, zwlr_layer_surface_v1* layer);
+  static void Configure(void* data, xdg_surface* surface, uint32_t serial);
+  static void PopupConfigure(void*, xdg_popup*, int32_t, int32_t, int32_t, int32_t) {}
+  static void Done(void* data, xdg_popup* popup);
+  static void Repositioned(void*, xdg_popup*, uint32_t) {}
 
   WaylandDisplay& display_;
   std::string text_, title_;
   int scale_ = 1;
   wl_surface* surface_ = nullptr;
-  zwlr_layer_surface_v1* layer_ = nullptr;
+  xdg_surface* xdgSurface_ = nullptr;
+  xdg_popup* popup_ = nullptr;
   ShmPresenter presenter_;
   Drawn drawn_;
   bool answered_ = false;

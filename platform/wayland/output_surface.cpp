@@ -142,13 +142,6 @@ void OutputSurface::ShowBlack() {
   if (!black_.Empty()) presenter_.Present(surface_, black_, true);
 }
 
-void OutputSurface::SetKeyboard(bool exclusive) {
-  zwlr_layer_surface_v1_set_keyboard_interactivity(
-      layer_, exclusive ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                        : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-  wl_surface_commit(surface_);
-}
-
 void OutputSurface::Rescale() {
   if (configured_ && configured) configured();
 }

@@ -32,6 +32,8 @@ class OutputSurface {
   // The surface's size in device pixels, once configured.
   int DeviceWidth() const;
   int LogicalWidth() const { return width_; }
+  int LogicalHeight() const { return height_; }
+  zwlr_layer_surface_v1* layer() const { return layer_; }
   int DeviceHeight() const;
 
   // Shows the image: its changed rectangles, or all of it when whole. Until
@@ -40,8 +42,6 @@ class OutputSurface {
   void Show(Surface& image, bool whole);
   // Black, for the cover, until a window shows its scene.
   void ShowBlack();
-  // The keyboard for this surface (a box is up elsewhere: none).
-  void SetKeyboard(bool exclusive);
   // The output's scale changed.
   void Rescale();
 

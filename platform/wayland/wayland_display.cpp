@@ -1,7 +1,9 @@
 #include "platform/wayland/wayland_display.h"
 
 #include <linux/input-event-codes.h>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 #include <wayland-cursor.h>
 
 #include <algorithm>
@@ -92,7 +94,13 @@ struct WaylandDisplay::Seat {
   wl_surface* pressedOn = nullptr;
   int buttonsDown = 0;
 
+  xkb_context* xkb = nullptr;
+  xkb_keymap* keymap = nullptr;
+  xkb_state* state = nullptr;
+
   ~Seat() {
+    ForgetKeymap();
+    if (xkb != nullptr) xkb_context_unref(xkb);
     if (keyboard != nullptr) wl_keyboard_destroy(keyboard);
     if (pointer != nullptr) wl_pointer_destroy(pointer);
     wl_seat_destroy(seat);
@@ -126,9 +134,31 @@ struct WaylandDisplay::Seat {
   }
   static void Name(void*, wl_seat*, const char*) {}
 
-  // The keys' meaning is not needed: any key ends the run, and a box knows
-  // its few keys by their codes.
-  static void Keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { ::close(fd); }
+  // The keys' meaning comes from the compositor's keymap: a box answers
+  // Enter wherever the keyboard has it (a virtual keyboard numbers its keys
+  // as it likes).
+  static void Keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+    auto* self = static_cast<Seat*>(data);
+    self->ForgetKeymap();
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+      void* text = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (text != MAP_FAILED) {
+        if (self->xkb == nullptr) self->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        self->keymap = xkb_keymap_new_from_string(self->xkb, static_cast<const char*>(text),
+                                                  XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                  XKB_KEYMAP_COMPILE_NO_FLAGS);
+        ::munmap(text, size);
+        if (self->keymap != nullptr) self->state = xkb_state_new(self->keymap);
+      }
+    }
+    ::close(fd);
+  }
+  void ForgetKeymap() {
+    if (state != nullptr) xkb_state_unref(state);
+    if (keymap != nullptr) xkb_keymap_unref(keymap);
+    state = nullptr;
+    keymap = nullptr;
+  }
   static void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
     // The keys held now (the one that started the saver, say) are not
     // presses on our surface.
@@ -140,9 +170,19 @@ struct WaylandDisplay::Seat {
   static void Key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
     auto* self = static_cast<Seat*>(data);
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
-    if (SurfaceInput* input = self->display->InputOf(self->keyboardFocus)) input->KeyPressed(key);
+    SurfaceInput* input = self->display->modal;
+    if (input == nullptr) input = self->display->InputOf(self->keyboardFocus);
+    // Key codes of X11 are the kernel's plus 8, as xkb counts them.
+    const uint32_t code = key + 8;
+    const xkb_keysym_t sym =
+        self->state != nullptr ? xkb_state_key_get_one_sym(self->state, code) : XKB_KEY_NoSymbol;
+    if (input != nullptr) input->KeyPressed(code, sym);
   }
-  static void Modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  static void Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                        uint32_t locked, uint32_t group) {
+    auto* self = static_cast<Seat*>(data);
+    if (self->state != nullptr) xkb_state_update_mask(self->state, depressed, latched, locked, 0, 0, group);
+  }
   static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
   static void PointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface,
@@ -176,7 +216,9 @@ struct WaylandDisplay::Seat {
     if (self->buttonsDown != 0) return;
     wl_surface* on = std::exchange(self->pressedOn, nullptr);
     if (on == nullptr || on != self->pointerFocus) return;
-    if (SurfaceInput* input = self->display->InputOf(on)) {
+    SurfaceInput* input = self->display->InputOf(on);
+    if (self->display->modal != nullptr && input != self->display->modal) return;
+    if (input != nullptr) {
       const double scale = self->display->ScaleOfSurface(on);
       input->Clicked(static_cast<int>(self->x * scale), static_cast<int>(self->y * scale));
     }
@@ -246,6 +288,11 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, co
     self->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   } else if (kind == zwlr_layer_shell_v1_interface.name) {
     self->layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 3));
+  } else if (kind == xdg_wm_base_interface.name) {
+    self->wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
+    static const xdg_wm_base_listener kPing{
+        [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }};
+    xdg_wm_base_add_listener(self->wmBase, &kPing, nullptr);
   } else if (kind == wp_viewporter_interface.name) {
     self->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
   } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
@@ -487,25 +534,40 @@ std::unique_ptr<OutputSurface> WaylandDisplay::TakeCover(wl_output* output) {
   return nullptr;
 }
 
+// The scenes keep the keyboard while a box is up (it comes to the box from
+// them); the pointer shows.
 void WaylandDisplay::LendInput() {
   inputLent_ = true;
-  for (const auto& [surface, owner] : surfaces_) owner->SetKeyboard(false);
   ApplyCursor();
   wl_display_flush(connection);
 }
 
 void WaylandDisplay::TakeInputBack() {
   inputLent_ = false;
-  for (const auto& [surface, owner] : surfaces_) owner->SetKeyboard(true);
   ApplyCursor();
   wl_display_flush(connection);
 }
 
+OutputSurface* WaylandDisplay::FirstSurface() const {
+  for (WaylandWindow* window : fullScreen) {
+    if (OutputSurface* surface = window->Layer()) return surface;
+  }
+  return covers_.empty() ? nullptr : covers_.front().get();
+}
+
 bool WaylandDisplay::ShowBoxAbove(const std::string& text, const std::string& title) {
-  wl_output* output = !fullScreen.empty() ? fullScreen.front()->Output() : OutputAt(0);
-  BoxSurface box(*this, output, text, title);
+  // A popup needs its parent on screen: the first configure of the cover,
+  // which the run's start may not have read yet, is waited for a while.
+  const auto deadline = EventLoop::Clock::now() + std::chrono::seconds(2);
+  while (!lost_ && EventLoop::Clock::now() < deadline &&
+         (FirstSurface() == nullptr || !FirstSurface()->Ready())) {
+    loop.RunFor(20);
+  }
+  OutputSurface* parent = FirstSurface();
+  if (wmBase == nullptr || parent == nullptr || !parent->Ready()) return false;
+  BoxSurface box(*this, *parent, text, title);
   // The box is modal: the loop runs, the scenes and the music with it,
-  // until it is answered or its output goes.
+  // until it is answered or the compositor takes it away.
   while (!box.Answered() && !lost_) loop.RunFor(250);
   return true;
 }

@@ -30,8 +30,9 @@ class SurfaceInput {
  public:
   virtual ~SurfaceInput() = default;
   // A key went down while the surface had the keyboard (keys already held
-  // when it got the keyboard never come here). key: the Linux input code.
-  virtual void KeyPressed(uint32_t key) = 0;
+  // when it got the keyboard never come here): its code as X11 and xkb
+  // count them, and the symbol the keymap gives it.
+  virtual void KeyPressed(uint32_t code, uint32_t symbol) = 0;
   // A button pressed and released over the surface.
   virtual void Clicked(int x, int y) = 0;
   // Whether the pointer shows over the surface (the scenes hide it).
@@ -80,6 +81,9 @@ class WaylandDisplay : public Display {
   // The cover's surface on that output, taken over by a full-screen window;
   // null when there is none.
   std::unique_ptr<OutputSurface> TakeCover(wl_output* output);
+  // The first full-screen window's surface, else the first cover's; null
+  // when neither is up.
+  OutputSurface* FirstSurface() const;
   bool CursorHidden() const { return cursorHidden_; }
   // The pointer's look over a surface, after it entered or the wish changed.
   void ApplyCursor();
@@ -88,6 +92,8 @@ class WaylandDisplay : public Display {
   double ScaleOfSurface(wl_surface* surface) const;
 
   std::vector<WaylandWindow*> fullScreen;
+  // A box is up: every key goes to it, and clicks count only on it.
+  SurfaceInput* modal = nullptr;
   // Runs when the connection breaks (the compositor went away).
   std::function<void()> connectionLost;
 
@@ -96,6 +102,7 @@ class WaylandDisplay : public Display {
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;
+  xdg_wm_base* wmBase = nullptr;
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;
   zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibit = nullptr;

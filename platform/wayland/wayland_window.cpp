@@ -8,14 +8,6 @@
 
 namespace vx::platform {
 
-namespace {
-
-// X11's key codes are the kernel's plus 8; the window core hears the same
-// numbers from either server.
-constexpr uint32_t kX11KeyOffset = 8;
-
-}  // namespace
-
 WaylandWindow::WaylandWindow(WaylandDisplay& display, WindowEvents& events)
     : display_(display), events_(events) {}
 
@@ -76,7 +68,8 @@ void WaylandWindow::Present(Surface& image) {
   surface_->Show(image, fresh);
 }
 
-void WaylandWindow::KeyPressed(uint32_t key) { events_.KeyDown(static_cast<int>(key + kX11KeyOffset), 0); }
+// The window core hears the same key codes from either server.
+void WaylandWindow::KeyPressed(uint32_t code, uint32_t) { events_.KeyDown(static_cast<int>(code), 0); }
 
 void WaylandWindow::Clicked(int x, int y) { events_.Clicked(x, y); }
 

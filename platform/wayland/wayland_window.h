@@ -19,6 +19,7 @@ class WaylandWindow : public NativeWindow, public SurfaceInput {
 
   // The output it covers; null before it is shown.
   wl_output* Output() const { return output_; }
+  OutputSurface* Layer() const { return surface_.get(); }
 
   void Show() override;
   void Hide() override;
@@ -42,7 +43,7 @@ class WaylandWindow : public NativeWindow, public SurfaceInput {
                                           const std::string&, Alignment, ControlEvents&) override;
 
   // SurfaceInput
-  void KeyPressed(uint32_t key) override;
+  void KeyPressed(uint32_t code, uint32_t symbol) override;
   void Clicked(int x, int y) override;
   bool ShowsPointer() const override { return false; }
 
