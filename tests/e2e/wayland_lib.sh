@@ -24,7 +24,7 @@ skip() {
 }
 
 # start_sway [CONFIG LINE...]: a headless sway with one output, HEADLESS-1;
-# sets WAYLAND_DISPLAY and SWAYSOCK to its sockets' paths.
+# sets WAYLAND_DISPLAY and SWAYSOCK to its sockets' paths, SWAY_PID.
 start_sway() {
   command -v sway >/dev/null || skip "sway is not installed"
   id nobody >/dev/null 2>&1 || skip "there is no user nobody to run sway as"
@@ -37,8 +37,9 @@ start_sway() {
   setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH="$PATH" HOME="$SWAY_DIR" \
     XDG_RUNTIME_DIR="$SWAY_DIR/run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -c "$SWAY_DIR/config" >"$SWAY_DIR/sway.log" 2>&1 &
-  E2E_PIDS+=($!)
-  local sway=$!
+  SWAY_PID=$!
+  E2E_PIDS+=("$SWAY_PID")
+  local sway=$SWAY_PID
   # The socket names are sway's own choice: found, not assumed.
   if ! wait_for 10 sway_sockets; then
     running "$sway" || skip "sway cannot start here: $(tail -n 3 "$SWAY_DIR/sway.log" | tr '\n' ' ')"
