@@ -213,8 +213,8 @@ TEST(CommandLine, ArgumentsChooseWhatRuns) {
 // The idle watcher: its wait in minutes, however the option is spelt.
 TEST(CommandLine, IdleTakesItsMinutes) {
   const std::pair<Arguments, int> cases[] = {
-      {{"--idle", "5"}, 5},     {{"-idle", "1"}, 1},  {{"--idle=1440"}, 1440},
-      {{"--idle", "007"}, 7},   {{"-idle=30"}, 30},   {{"--idle", "5", "--idle", "9"}, 9},
+      {{"--idle", "5"}, 5},   {{"-idle", "1"}, 1}, {{"--idle=1440"}, 1440},
+      {{"--idle", "007"}, 7}, {{"-idle=30"}, 30},  {{"--idle", "5", "--idle", "9"}, 9},
   };
   for (const auto& [arguments, minutes] : cases) {
     const Invocation invocation = ReadArguments(arguments, true);

@@ -50,13 +50,17 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
       return 1;
     }
     WaylandDisplay* driver = wayland.get();
-    onConnectionLost = [driver](std::function<void()> lost) { driver->connectionLost = std::move(lost); };
+    onConnectionLost = [driver](std::function<void()> lost) {
+      driver->connectionLost = std::move(lost);
+    };
     display = std::move(wayland);
   } else {
     std::unique_ptr<X11Display> x11 = X11Display::Open(loop);
     if (!x11) return 1;
     X11Display* driver = x11.get();
-    onConnectionLost = [driver](std::function<void()> lost) { driver->connectionLost = std::move(lost); };
+    onConnectionLost = [driver](std::function<void()> lost) {
+      driver->connectionLost = std::move(lost);
+    };
     display = std::move(x11);
   }
   LinuxPlatform::Options options;

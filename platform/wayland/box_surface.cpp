@@ -92,8 +92,8 @@ BoxSurface::Drawn BoxSurface::Draw(const std::string& text, const std::string& t
   if (box.Empty()) return drawn;
   Fill(box, box.Bounds(), kFace);
   Fill(box, {0, 0, width, titleHeight}, kTitleBar);
-  BitBlt(box, margin, (titleHeight - caption.Height()) / 2, caption.Width(), caption.Height(), caption,
-         0, 0, SRCCOPY);
+  BitBlt(box, margin, (titleHeight - caption.Height()) / 2, caption.Width(), caption.Height(),
+         caption, 0, 0, SRCCOPY);
   int y = titleHeight + margin;
   for (const Surface& line : lines) {
     BitBlt(box, margin, y, line.Width(), line.Height(), line, 0, 0, SRCCOPY);
@@ -103,19 +103,20 @@ BoxSurface::Drawn BoxSurface::Draw(const std::string& text, const std::string& t
                   kButtonWidth * scale, buttonHeight};
   Frame(box, drawn.button, scale, kEdge);
   // The default button's second ring.
-  Frame(box, {drawn.button.x + 2 * scale, drawn.button.y + 2 * scale, drawn.button.width - 4 * scale,
-              drawn.button.height - 4 * scale},
+  Frame(box,
+        {drawn.button.x + 2 * scale, drawn.button.y + 2 * scale, drawn.button.width - 4 * scale,
+         drawn.button.height - 4 * scale},
         scale, kInk);
   BitBlt(box, drawn.button.x + (drawn.button.width - ok.Width()) / 2,
-         drawn.button.y + (drawn.button.height - ok.Height()) / 2, ok.Width(), ok.Height(), ok, 0, 0,
-         SRCCOPY);
+         drawn.button.y + (drawn.button.height - ok.Height()) / 2, ok.Width(), ok.Height(), ok, 0,
+         0, SRCCOPY);
   Frame(box, box.Bounds(), scale, kEdge);
   return drawn;
 }
 
 BoxSurface::BoxSurface(WaylandDisplay& display, OutputSurface& parent, const std::string& text,
                        const std::string& title)
-    : display_(display), text_(text), title_(title), presenter_(display.shm) {
+    : display_(display), text_(text), title_(title), presenter_(display.connection, display.shm) {
   scale_ = display.OutputScale(parent.output());
   drawn_ = Draw(text_, title_, scale_);
   const int width = drawn_.picture.Width() / scale_;
@@ -127,7 +128,8 @@ BoxSurface::BoxSurface(WaylandDisplay& display, OutputSurface& parent, const std
   // Centred on the parent's centre, kept on screen.
   xdg_positioner* place = xdg_wm_base_create_positioner(display.wmBase);
   xdg_positioner_set_size(place, width, height);
-  xdg_positioner_set_anchor_rect(place, parent.LogicalWidth() / 2, parent.LogicalHeight() / 2, 1, 1);
+  xdg_positioner_set_anchor_rect(place, parent.LogicalWidth() / 2, parent.LogicalHeight() / 2, 1,
+                                 1);
   xdg_positioner_set_anchor(place, XDG_POSITIONER_ANCHOR_NONE);
   xdg_positioner_set_gravity(place, XDG_POSITIONER_GRAVITY_NONE);
   xdg_positioner_set_constraint_adjustment(place, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |

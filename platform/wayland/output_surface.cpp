@@ -9,10 +9,10 @@
 namespace vx::platform {
 
 OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
-    : display_(display), output_(output), presenter_(display.shm) {
+    : display_(display), output_(output), presenter_(display.connection, display.shm) {
   surface_ = wl_compositor_create_surface(display.compositor);
   layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell, surface_, output,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vexlar");
+                                                 ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vexlar");
   static const zwlr_layer_surface_v1_listener kListener{Configure, Close};
   zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
   zwlr_layer_surface_v1_set_anchor(
@@ -23,9 +23,11 @@ OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
   zwlr_layer_surface_v1_set_size(layer_, 0, 0);
   zwlr_layer_surface_v1_set_keyboard_interactivity(
       layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-  if (display.viewporter != nullptr) viewport_ = wp_viewporter_get_viewport(display.viewporter, surface_);
+  if (display.viewporter != nullptr)
+    viewport_ = wp_viewporter_get_viewport(display.viewporter, surface_);
   if (display.fractionalScale != nullptr) {
-    fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(display.fractionalScale, surface_);
+    fractional_ =
+        wp_fractional_scale_manager_v1_get_fractional_scale(display.fractionalScale, surface_);
     static const wp_fractional_scale_v1_listener kScale{PreferredScale};
     wp_fractional_scale_v1_add_listener(fractional_, &kScale, this);
   }

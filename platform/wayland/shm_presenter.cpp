@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vx::platform {
 
@@ -26,7 +27,8 @@ struct ShmPresenter::Mapping {
   }
 };
 
-ShmPresenter::ShmPresenter(wl_shm* shm) : shm_(shm) {}
+ShmPresenter::ShmPresenter(wl_display* connection, wl_shm* shm)
+    : connection_(connection), shm_(shm) {}
 
 ShmPresenter::~ShmPresenter() {
   for (auto& buffer : buffers_) Drop(*buffer);
@@ -37,7 +39,19 @@ void ShmPresenter::Drop(Buffer& buffer) {
   buffer.buffer = nullptr;
 }
 
-void ShmPresenter::Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+void ShmPresenter::Released(void* data, wl_buffer*) {
+  auto* released = static_cast<Buffer*>(data);
+  released->busy = false;
+  ShmPresenter& self = *released->presenter;
+  Surface* image = std::exchange(self.waiting_, nullptr);
+  if (image == nullptr || image->Empty()) return;
+  // The frame moves on before the scene draws the next one into it.
+  Buffer* holding = self.Holding(*image);
+  if (holding != nullptr && holding != released && released->width == image->Width() &&
+      released->height == image->Height()) {
+    self.MoveInto(*image, *holding, *released);
+  }
+}
 
 ShmPresenter::Buffer* ShmPresenter::Allocate(int width, int height) {
   const size_t stride = static_cast<size_t>(width) * 4;
@@ -57,6 +71,7 @@ ShmPresenter::Buffer* ShmPresenter::Allocate(int width, int height) {
   ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
   auto buffer = std::make_unique<Buffer>();
+  buffer->presenter = this;
   // XRGB8888 words are the surfaces' own 0x00RRGGBB pixels.
   buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride),
                                              WL_SHM_FORMAT_XRGB8888);
@@ -81,10 +96,13 @@ ShmPresenter::Buffer* ShmPresenter::Holding(const Surface& image) {
   return nullptr;
 }
 
-ShmPresenter::Buffer* ShmPresenter::Free(int width, int height) {
+ShmPresenter::Buffer* ShmPresenter::Free(int width, int height, size_t most) {
   for (auto& buffer : buffers_) {
     if (!buffer->busy && buffer->width == width && buffer->height == height) return buffer.get();
   }
+  size_t ofSize = 0;
+  for (auto& buffer : buffers_) ofSize += buffer->width == width && buffer->height == height;
+  if (ofSize >= most) return nullptr;
   if (buffers_.size() >= kMaxBuffers) {
     // Buffers of a size no longer drawn are let go of first.
     auto old = std::find_if(buffers_.begin(), buffers_.end(), [&](const auto& b) {
@@ -120,11 +138,12 @@ void ShmPresenter::MoveInto(Surface& image, Buffer& from, Buffer& to) {
 
 bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
   if (image.Empty()) return false;
+  waiting_ = nullptr;
   Buffer* current = Holding(image);
   if (current == nullptr) {
     // The first frame, or one of a new size: the surface moves into shared
     // memory once.
-    Buffer* fresh = Free(image.Width(), image.Height());
+    Buffer* fresh = Free(image.Width(), image.Height(), kMaxBuffers);
     if (fresh == nullptr) return false;
     std::memcpy(fresh->memory->bits, image.Bits(), fresh->memory->bytes);
     const bool tracking = image.Tracking();
@@ -134,12 +153,15 @@ bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
     current = fresh;
     whole = true;
   }
+  const bool drawnWhileHeld = current->busy;
   std::vector<Rect> damage = image.TakeDamage();
   if (whole) damage = {image.Bounds()};
   wl_surface_attach(target, current->buffer, 0, 0);
   for (const Rect& r : damage) wl_surface_damage_buffer(target, r.x, r.y, r.width, r.height);
   wl_surface_commit(target);
   current->busy = true;
+  // The frame goes out before the next one is prepared.
+  wl_display_flush(connection_);
   for (auto& other : buffers_) {
     if (other.get() == current || other->wholeStale) continue;
     if (whole || other->stale.size() > 64) {
@@ -149,11 +171,18 @@ bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
       other->stale.insert(other->stale.end(), damage.begin(), damage.end());
     }
   }
-  // The next frame is drawn where the compositor no longer looks. Should
-  // every buffer still be held, it is drawn where it is, as a compositor
-  // that holds them all shows nothing new anyway.
-  if (Buffer* next = Free(image.Width(), image.Height()); next != nullptr && next != current) {
+  // The next frame is drawn where the compositor no longer looks: in a
+  // buffer it has let go of, a second one made now, or the one it lets go
+  // of next. A third is made only where it held the frame's buffer through
+  // the whole frame (the frame was drawn in it again); should all three be
+  // held, the frame is drawn where it is, as such a compositor shows
+  // nothing new anyway.
+  const size_t most = drawnWhileHeld ? kMaxBuffers : 2;
+  if (Buffer* next = Free(image.Width(), image.Height(), most);
+      next != nullptr && next != current) {
     MoveInto(image, *current, *next);
+  } else {
+    waiting_ = &image;
   }
   return true;
 }

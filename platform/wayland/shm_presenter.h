@@ -1,10 +1,11 @@
 // Puts a surface's pixels on a Wayland surface through shared memory. The
 // scene's own frame lives in one of the buffers the compositor reads: there
 // is no second copy of the frame on our side. After each commit the frame
-// moves on to a buffer the compositor has let go of, which first gets the
-// rectangles that changed since it was last shown; two buffers where the
-// compositor copies what it is given, three where it reads the buffer until
-// the next one replaces it.
+// moves on to the other buffer as soon as the compositor has let go of it
+// (at once where it copies what it is given; when the next commit reaches
+// it where it reads the buffer until replaced), which first gets the
+// rectangles that changed since it was last shown. Two buffers a surface;
+// a third only where the compositor held both for a whole frame.
 #pragma once
 
 #include <wayland-client.h>
@@ -18,7 +19,7 @@ namespace vx::platform {
 
 class ShmPresenter {
  public:
-  explicit ShmPresenter(wl_shm* shm);
+  ShmPresenter(wl_display* connection, wl_shm* shm);
   ~ShmPresenter();
   ShmPresenter(const ShmPresenter&) = delete;
   ShmPresenter& operator=(const ShmPresenter&) = delete;
@@ -35,6 +36,7 @@ class ShmPresenter {
  private:
   struct Mapping;
   struct Buffer {
+    ShmPresenter* presenter = nullptr;
     wl_buffer* buffer = nullptr;
     std::shared_ptr<Mapping> memory;
     int width = 0, height = 0;
@@ -46,12 +48,18 @@ class ShmPresenter {
   static void Released(void* data, wl_buffer* buffer);
   Buffer* Allocate(int width, int height);
   Buffer* Holding(const Surface& image);
-  Buffer* Free(int width, int height);
+  // A buffer of the size the compositor does not hold, made when fewer
+  // than `most` are there.
+  Buffer* Free(int width, int height, size_t most);
   void MoveInto(Surface& image, Buffer& from, Buffer& to);
   void Drop(Buffer& buffer);
 
+  wl_display* connection_;
   wl_shm* shm_;
   std::vector<std::unique_ptr<Buffer>> buffers_;
+  // The frame last committed, still in the buffer the compositor holds,
+  // waiting for another buffer to be released to move on to.
+  Surface* waiting_ = nullptr;
 };
 
 }  // namespace vx::platform

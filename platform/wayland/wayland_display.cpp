@@ -3,8 +3,8 @@
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <xkbcommon/xkbcommon.h>
 #include <wayland-cursor.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,8 +112,8 @@ struct WaylandDisplay::Seat {
     const bool pointing = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (keys && self->keyboard == nullptr) {
       self->keyboard = wl_seat_get_keyboard(seat);
-      static const wl_keyboard_listener kKeys{Keymap, KeyboardEnter, KeyboardLeave, Key, Modifiers,
-                                              RepeatInfo};
+      static const wl_keyboard_listener kKeys{Keymap, KeyboardEnter, KeyboardLeave,
+                                              Key,    Modifiers,     RepeatInfo};
       wl_keyboard_add_listener(self->keyboard, &kKeys, self);
     } else if (!keys && self->keyboard != nullptr) {
       wl_keyboard_destroy(self->keyboard);
@@ -122,9 +122,9 @@ struct WaylandDisplay::Seat {
     }
     if (pointing && self->pointer == nullptr) {
       self->pointer = wl_seat_get_pointer(seat);
-      static const wl_pointer_listener kPointer{PointerEnter, PointerLeave, Motion, Button, Axis,
-                                                Frame, AxisSource, AxisStop, AxisDiscrete,
-                                                nullptr};
+      static const wl_pointer_listener kPointer{PointerEnter, PointerLeave, Motion,     Button,
+                                                Axis,         Frame,        AxisSource, AxisStop,
+                                                AxisDiscrete, nullptr};
       wl_pointer_add_listener(self->pointer, &kPointer, self);
     } else if (!pointing && self->pointer != nullptr) {
       wl_pointer_destroy(self->pointer);
@@ -144,9 +144,9 @@ struct WaylandDisplay::Seat {
       void* text = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
       if (text != MAP_FAILED) {
         if (self->xkb == nullptr) self->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        self->keymap = xkb_keymap_new_from_string(self->xkb, static_cast<const char*>(text),
-                                                  XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                  XKB_KEYMAP_COMPILE_NO_FLAGS);
+        self->keymap =
+            xkb_keymap_new_from_string(self->xkb, static_cast<const char*>(text),
+                                       XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
         ::munmap(text, size);
         if (self->keymap != nullptr) self->state = xkb_state_new(self->keymap);
       }
@@ -181,7 +181,8 @@ struct WaylandDisplay::Seat {
   static void Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
                         uint32_t locked, uint32_t group) {
     auto* self = static_cast<Seat*>(data);
-    if (self->state != nullptr) xkb_state_update_mask(self->state, depressed, latched, locked, 0, 0, group);
+    if (self->state != nullptr)
+      xkb_state_update_mask(self->state, depressed, latched, locked, 0, 0, group);
   }
   static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
@@ -302,7 +303,8 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, co
     self->shortcutsInhibit = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
         bind(&zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
   } else if (kind == ext_idle_notifier_v1_interface.name) {
-    self->idleNotifier = static_cast<ext_idle_notifier_v1*>(bind(&ext_idle_notifier_v1_interface, 1));
+    self->idleNotifier =
+        static_cast<ext_idle_notifier_v1*>(bind(&ext_idle_notifier_v1_interface, 1));
   } else if (kind == org_kde_kwin_idle_interface.name) {
     self->kdeIdle = static_cast<org_kde_kwin_idle*>(bind(&org_kde_kwin_idle_interface, 1));
   } else if (kind == wl_output_interface.name && version >= 2) {
@@ -311,7 +313,7 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, co
     output->name = name;
     output->output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
     static const wl_output_listener kOutput{Output::Geometry, Output::Mode, Output::Done,
-                                            Output::Scale, nullptr, nullptr};
+                                            Output::Scale,    nullptr,      nullptr};
     wl_output_add_listener(output->output, &kOutput, output.get());
     self->outputs_[name] = std::move(output);
   } else if (kind == wl_seat_interface.name) {
@@ -329,7 +331,8 @@ void WaylandDisplay::GlobalRemove(void* data, wl_registry*, uint32_t name) {
   if (auto output = self->outputs_.find(name); output != self->outputs_.end()) {
     // Its surfaces are closed by the compositor and go quietly; the scenes
     // are set up again for the outputs that stay.
-    std::erase_if(self->covers_, [&](const auto& cover) { return cover->output() == output->second->output; });
+    std::erase_if(self->covers_,
+                  [&](const auto& cover) { return cover->output() == output->second->output; });
     if (wl_output_get_version(output->second->output) >= 3) {
       wl_output_release(output->second->output);
     } else {
@@ -426,7 +429,9 @@ void WaylandDisplay::MonitorsMayHaveChanged() {
 
 // --- Surfaces and input ----------------------------------------------------------
 
-void WaylandDisplay::Register(wl_surface* surface, OutputSurface* owner) { surfaces_[surface] = owner; }
+void WaylandDisplay::Register(wl_surface* surface, OutputSurface* owner) {
+  surfaces_[surface] = owner;
+}
 
 void WaylandDisplay::Unregister(wl_surface* surface) {
   surfaces_.erase(surface);
@@ -473,8 +478,8 @@ void WaylandDisplay::ApplyCursor() {
     if (!scene && input == nullptr) continue;
     // Over the scenes and the cover the pointer is hidden while the run
     // wants it so and no box is up; a box shows it.
-    const bool show = (input != nullptr && input->ShowsPointer()) ||
-                      (scene && (!cursorHidden_ || inputLent_));
+    const bool show =
+        (input != nullptr && input->ShowsPointer()) || (scene && (!cursorHidden_ || inputLent_));
     if (show) {
       ShowArrow(seat->pointer, seat->enterSerial);
     } else {
@@ -509,7 +514,8 @@ void WaylandDisplay::ShowArrow(wl_pointer* pointer, uint32_t serial) {
 
 std::unique_ptr<NativeWindow> WaylandDisplay::CreateWindow(FormKind kind, WindowEvents& events) {
   if (kind == FormKind::kDialog) throw std::logic_error("dialogs come from the toolkit");
-  if (kind == FormKind::kEmbedded) throw std::logic_error("Wayland has no windows of other programs to draw in");
+  if (kind == FormKind::kEmbedded)
+    throw std::logic_error("Wayland has no windows of other programs to draw in");
   return std::make_unique<WaylandWindow>(*this, events);
 }
 

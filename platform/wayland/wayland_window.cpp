@@ -69,7 +69,9 @@ void WaylandWindow::Present(Surface& image) {
 }
 
 // The window core hears the same key codes from either server.
-void WaylandWindow::KeyPressed(uint32_t code, uint32_t) { events_.KeyDown(static_cast<int>(code), 0); }
+void WaylandWindow::KeyPressed(uint32_t code, uint32_t) {
+  events_.KeyDown(static_cast<int>(code), 0);
+}
 
 void WaylandWindow::Clicked(int x, int y) { events_.Clicked(x, y); }
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/window_system.h"
 #include "platform/wayland/wayland_display.h"
+#include "platform/window_system.h"
 
 namespace vx::platform {
 

@@ -29,6 +29,19 @@ check "the second output shows a scene of its own size" \
   wait_for 5 output_shows "$SECOND" 0 0 "$E2E_TMP"/second?.png
 keep_shot HEADLESS-1 wayland-saver-first
 keep_shot "$SECOND" wayland-saver-second
+# frame_buffers: where the shared-memory buffers of a whole frame lie that
+# the saver holds (1 MB and more; the cover's are one pixel), one a line.
+frame_buffers() {
+  local range rest
+  grep vexlar-frame "/proc/$VEXLAR_PID/maps" | while read -r range rest; do
+    (( 0x${range#*-} - 0x${range%-*} >= 1048576 )) && echo "$range"
+  done
+}
+buffers=$(frame_buffers)
+count=$(echo "$buffers" | grep -c .)
+check "two or three frame buffers an output ($count for two)" test "$count" -ge 4 -a "$count" -le 6
+stays_running 1 "$VEXLAR_PID"
+check "the same buffers frame after frame, none made anew" test "$(frame_buffers)" = "$buffers"
 wait "$HOLDER"
 check "a key held when the saver started does not end it" stays_running 1 "$VEXLAR_PID"
 

@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     }
     zwlr_screencopy_frame_v1_destroy(frame);
     if (copy.ok && (*pixel & 0x00FFFFFF) == expected) {
-      found = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      found = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
       break;
     }
     int status = 0;

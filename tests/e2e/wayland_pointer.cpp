@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wayland_pointer: the compositor has no virtual pointers\n");
     return 1;
   }
-  zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g_manager, g_seat);
+  zwlr_virtual_pointer_v1* pointer =
+      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g_manager, g_seat);
   Settle(display);
   zwlr_virtual_pointer_v1_motion_absolute(pointer, Now(), x, y, width, height);
   zwlr_virtual_pointer_v1_frame(pointer);
