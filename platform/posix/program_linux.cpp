@@ -56,7 +56,10 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
     display = std::move(wayland);
   } else {
     std::unique_ptr<X11Display> x11 = X11Display::Open(loop);
-    if (!x11) return 1;
+    if (!x11) {
+      if (!noLayerShell.empty()) std::fprintf(stderr, "vexlar: and on Wayland %s\n", noLayerShell.c_str());
+      return 1;
+    }
     X11Display* driver = x11.get();
     onConnectionLost = [driver](std::function<void()> lost) {
       driver->connectionLost = std::move(lost);
@@ -67,9 +70,8 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   for (int i = 1; i < argc; ++i) options.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   LinuxPlatform platform(std::move(options), loop, std::move(display));
   if (!noLayerShell.empty()) {
-    platform.fullScreenNote = "vexlar: " + noLayerShell +
-                              ", so the saver runs through Xwayland: it covers the X11 windows "
-                              "only, and does not start when the desktop is idle";
+    platform.fullScreenNote =
+        "vexlar: " + noLayerShell + ", so the saver runs through Xwayland and covers X11 windows only";
   }
   onConnectionLost([&platform] {
     // The display server went (the session ended): nothing is left to draw on.

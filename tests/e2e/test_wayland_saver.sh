@@ -2,9 +2,10 @@
 # The full-screen saver on a headless sway: a layer surface over each output
 # with a scene of the output's own size (the tiled background from its
 # top-left corner, the centred torch at its centre), pixel for pixel; an
-# output added during the run gets its scene; a key or a click ends the run,
-# moving the pointer and a key already held at the start do not; the
-# signals end it; a second saver on the same display ends at once.
+# output added during the run gets its scene, one taken away goes quietly; a
+# key or a click ends the run, moving the pointer and a key already held at
+# the start do not; the signals end it; a second saver on the same display
+# ends at once.
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 start_sway
 set_output HEADLESS-1 1024x768 1 0,0
@@ -60,6 +61,13 @@ check "an output added during the run gets its scene" \
   wait_for 10 output_shows "$THIRD" 0 0 "$E2E_TMP"/third?.png
 check "the first output still shows its scene" output_shows HEADLESS-1 0 0 "$E2E_TMP"/first?.png
 keep_shot "$THIRD" wayland-saver-added
+
+# Headless sway cannot remove an output, but one switched off goes from the
+# clients (its wl_output global and the layer surfaces on it) all the same.
+swaymsg output "$THIRD" disable >/dev/null
+check "an output switched off during the run: the run goes on" stays_running 1 "$VEXLAR_PID"
+check "and the outputs that stay show their scenes" \
+  wait_for 5 output_shows "$SECOND" 0 0 "$E2E_TMP"/second?.png
 
 press space
 check "a key ends the run, with status 0" ends_within 3 "$VEXLAR_PID"
