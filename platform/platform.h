@@ -155,6 +155,8 @@ class Platform {
   virtual void EndProgram(int status) = 0;
   // The backend's modal box.
   virtual void ShowBox(const std::string& text, const std::string& title) = 0;
+  // A box's text as one line on stderr, where no box can be shown.
+  static void WriteMessageLine(const std::string& text, const std::string& title);
 
  private:
   Random random_;

@@ -173,11 +173,7 @@ void LinuxPlatform::ShowBox(const std::string& text, const std::string& title) {
   if (dialogs == nullptr) {
     // Without a toolkit the box's text still reaches whoever reads the
     // session's log.
-    std::string line = text;
-    for (char& c : line) {
-      if (c == '\r' || c == '\n') c = ' ';
-    }
-    std::fprintf(stderr, "vexlar: %s: %s\n", title.c_str(), line.c_str());
+    WriteMessageLine(text, title);
     return;
   }
   const bool above = display_->Covered();

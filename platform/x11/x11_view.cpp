@@ -45,8 +45,11 @@ void X11View::Clear() {
   // A framework's window is the framework's to clear or destroy; the root
   // window would keep the last frame for good.
   if (window_ != display_.screen->root || presented_ == nullptr) return;
-  xcb_clear_area(display_.connection, 0, window_, 0, 0, 0, 0);
-  xcb_flush(display_.connection);
+  xcb_connection_t* c = display_.connection;
+  xcb_clear_area(c, 0, window_, 0, 0, 0, 0);
+  // Asked and answered before the program ends: a server may drop what a
+  // client that has gone still had in its queue.
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 void X11View::Handle(const xcb_generic_event_t& event) {
