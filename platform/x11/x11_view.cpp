@@ -13,7 +13,7 @@ X11View::X11View(X11Display& display, xcb_window_t window, ViewEvents& events)
   // whoever made it.
   display_.Route(window_, [this](const xcb_generic_event_t& e) { Handle(e); });
   display_.Listen(window_, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE);
-  presenter_ = std::make_unique<Presenter>(display_.connection, window_);
+  presenter_ = std::make_unique<Presenter>(display_.connection, window_, display_.segments());
 }
 
 X11View::~X11View() {
