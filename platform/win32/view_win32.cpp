@@ -57,7 +57,8 @@ class Win32View : public NativeView {
     const Rect bounds = presented_->Bounds();
     for (const Rect& r : rects) {
       const Rect inside = Intersect(r, bounds);
-      if (inside.width > 0) PutPixels(dc, inside.x, inside.y, presented_->Bits(), bounds.width, inside);
+      if (inside.width > 0)
+        PutPixels(dc, inside.x, inside.y, presented_->Bits(), bounds.width, inside);
     }
     ReleaseDC(window_, dc);
   }

@@ -36,15 +36,13 @@ HINSTANCE Win32WindowSystem::Instance() const {
   return platform_.instance != nullptr ? platform_.instance : GetModuleHandleW(nullptr);
 }
 
-std::unique_ptr<NativeWindow> Win32WindowSystem::CreateWindow(FormKind kind,
-                                                              WindowEvents& events) {
+std::unique_ptr<NativeWindow> Win32WindowSystem::CreateWindow(FormKind kind, WindowEvents& events) {
   return std::make_unique<Win32Window>(*this, kind, events);
 }
 
 // --- Timers ------------------------------------------------------------------------------
 
-WindowSystem::TimerId Win32WindowSystem::StartTimer(int milliseconds,
-                                                    std::function<void()> tick) {
+WindowSystem::TimerId Win32WindowSystem::StartTimer(int milliseconds, std::function<void()> tick) {
   const TimerId id = nextTimer_++;
   timers_[id] = std::make_shared<Running>(Running{std::move(tick)});
   if (timerWindow_ != nullptr) {
@@ -89,9 +87,9 @@ void Win32WindowSystem::Cover() {
   RegisterWindowClass(Instance(), kCoverClass, DefWindowProcW, 0,
                       static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   for (const Rect& area : platform_.Monitors()) {
-    const HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCoverClass, L"",
-                                       WS_POPUP, area.x, area.y, area.width, area.height, nullptr,
-                                       nullptr, Instance(), nullptr);
+    const HWND cover =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCoverClass, L"", WS_POPUP, area.x,
+                        area.y, area.width, area.height, nullptr, nullptr, Instance(), nullptr);
     if (cover == nullptr) continue;
     covers_.emplace_back(cover, area);
     // Black at once, before anything else of the run is read or shown.

@@ -17,9 +17,9 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "platform/window_system.h"
 #include "platform/win32/dpi_win32.h"
 #include "platform/win32/system_headers.h"
+#include "platform/window_system.h"
 
 namespace vx::platform {
 
