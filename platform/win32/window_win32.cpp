@@ -305,13 +305,14 @@ void Win32Window::Show() {
       break;
     case FormKind::kFullScreen: {
       SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-      SetForegroundWindow(hwnd);
-      if (GetActiveWindow() == hwnd) ::SetFocus(hwnd);
-      // Above the cover of its monitor now, which may go.
+      // Black above the cover of its monitor now, which may go; then the
+      // keyboard, which a window going could hand elsewhere.
       UpdateWindow(hwnd);
       RECT r{};
       GetWindowRect(hwnd, &r);
       system.Uncover({r.left, r.top, r.right - r.left, r.bottom - r.top});
+      SetForegroundWindow(hwnd);
+      if (GetActiveWindow() == hwnd) ::SetFocus(hwnd);
       break;
     }
     case FormKind::kEmbedded:
