@@ -97,8 +97,4 @@ class Win32Platform : public Platform {
   std::unique_ptr<Win32WindowSystem> windows_;
 };
 
-// The message loop's hook for dialog keys (Tab, Enter, Esc, Alt mnemonics)
-// and keys a window sees first: true when the message was handled.
-bool TranslateFormMessage(MSG& message);
-
 }  // namespace vx::platform

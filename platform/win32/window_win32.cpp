@@ -63,49 +63,6 @@ int TypedBy(UINT message, WPARAM key, LPARAM details) {
   return count > 0 ? typed[0] : 0;
 }
 
-// Enter clicks the focused command button, else the default one; the arrow
-// keys choose among the option buttons of one container, round and round,
-// passing over those that cannot be chosen. True when the key was taken.
-bool ControlKey(Win32Window& window, const MSG& message) {
-  const auto key = message.wParam;
-  Win32Control* focused = nullptr;
-  for (Win32Control* c : window.controls) {
-    if (c->hwnd != nullptr && c->hwnd == GetFocus()) focused = c;
-  }
-  if (key == VK_RETURN) {
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0) {
-      return false;
-    }
-    Win32Control* button = focused != nullptr && focused->kind == ControlKind::kButton
-                               ? focused
-                               : window.defaultButton;
-    if (button == nullptr || button->hwnd == nullptr || !IsWindowEnabled(button->hwnd) ||
-        !IsWindowVisible(button->hwnd)) {
-      return false;
-    }
-    button->UserChose(0);
-    return true;
-  }
-  const bool back = key == VK_LEFT || key == VK_UP;
-  const bool ahead = key == VK_RIGHT || key == VK_DOWN;
-  if ((!back && !ahead) || focused == nullptr || focused->kind != ControlKind::kOption) {
-    return false;
-  }
-  const std::vector<Win32Control*> options = focused->OptionsBeside();
-  const auto count = static_cast<ptrdiff_t>(options.size());
-  const ptrdiff_t at = std::find(options.begin(), options.end(), focused) - options.begin();
-  for (ptrdiff_t step = 1; step < count; ++step) {
-    Win32Control* next = options[static_cast<size_t>((at + (ahead ? step : count - step)) % count)];
-    if (next->hwnd == nullptr || !IsWindowEnabled(next->hwnd) || !IsWindowVisible(next->hwnd)) {
-      continue;
-    }
-    ::SetFocus(next->hwnd);
-    next->UserChose(1);
-    break;
-  }
-  return true;
-}
-
 }  // namespace
 
 // --- Making and ending ----------------------------------------------------------------
@@ -162,131 +119,6 @@ Win32Window* Win32Window::Of(HWND hwnd) {
     if (IsFormWindow(h)) return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   }
   return nullptr;
-}
-
-// --- Fonts, icons, DPI ------------------------------------------------------------------
-
-HFONT Win32Window::Font(bool bold, int widthPercent) {
-  HFONT& made = fonts_[{bold, widthPercent}];
-  if (made != nullptr) return made;
-  LOGFONTW face = DialogFont(dpi);
-  if (bold) face.lfWeight = FW_BOLD;
-  if (widthPercent != 100) {
-    // A narrower cut of the same face: its characters' average width, less.
-    HDC dc = GetDC(nullptr);
-    const HGDIOBJ before = SelectObject(dc, Font(bold));
-    TEXTMETRICW text{};
-    GetTextMetricsW(dc, &text);
-    SelectObject(dc, before);
-    ReleaseDC(nullptr, dc);
-    face.lfWidth = std::max(1L, text.tmAveCharWidth * widthPercent / 100);
-  }
-  made = CreateFontIndirectW(&face);
-  return made;
-}
-
-void Win32Window::SetIcons() {
-  const HINSTANCE instance = system.Instance();
-  auto load = [&](int sizeIndex) {
-    const int side = SystemSizeAt(sizeIndex, dpi);
-    return static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, side, side, 0));
-  };
-  const HICON big = load(SM_CXICON);
-  const HICON small = load(SM_CXSMICON);
-  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  // The window no longer shows the ones it had.
-  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
-  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
-  bigIcon_ = big;
-  smallIcon_ = small;
-}
-
-void Win32Window::ChangeDpi(int newDpi, const RECT& suggested) {
-  if (newDpi != dpi && newDpi > 0) {
-    dpi = newDpi;
-    // The controls take the new fonts before the old ones go.
-    const auto oldFonts = std::exchange(fonts_, {});
-    for (Win32Control* c : controls) c->Rescale();
-    for (const auto& [kind, font] : oldFonts) DeleteObject(font);
-    SetIcons();
-  }
-  // Where the system suggests; the size is the design's, which the
-  // suggestion only comes near.
-  SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (designWidth_ >= 0) SizeToDesign();
-}
-
-void Win32Window::SizeToDesign() {
-  const int width = Scaled(designWidth_, dpi);
-  const int height = Scaled(designHeight_, dpi);
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-  // The frame is the system's, drawn at the window's DPI whatever the
-  // client area is scaled by.
-  const RECT outer = FrameAround({0, 0, width, height}, style, exStyle, WindowDpi(hwnd));
-  const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-  SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, flags);
-  // A caption that wraps, or a frame the system draws its own way, leaves
-  // the client area off by what it took: that is added once more.
-  const Rect client = ClientRect(hwnd);
-  if (client.width != width || client.height != height) {
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + width - client.width,
-                 outer.bottom - outer.top + height - client.height, flags);
-  }
-}
-
-void Win32Window::PlaceOverOwner() {
-  RECT over{};
-  RECT self{};
-  if (dialogOwner_ == nullptr || hwnd == nullptr || !GetWindowRect(dialogOwner_, &over) ||
-      !GetWindowRect(hwnd, &self)) {
-    return;
-  }
-  const int width = self.right - self.left;
-  const int height = self.bottom - self.top;
-  int left = over.left + (over.right - over.left - width) / 2;
-  int top = over.top + (over.bottom - over.top - height) / 2;
-  // Wholly on the owner's monitor where it fits, its title bar always.
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromWindow(dialogOwner_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& work = monitor.rcWork;
-    left = std::max<int>(work.left, std::min<int>(left, work.right - width));
-    top = std::max<int>(work.top, std::min<int>(top, work.bottom - height));
-  }
-  SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32Window::PlaceOnMonitor() {
-  const std::vector<Rect> monitors = system.platform().Monitors();
-  if (monitor_ < 0 || monitor_ >= static_cast<int>(monitors.size())) return;
-  const Rect& m = monitors[static_cast<size_t>(monitor_)];
-  SetWindowPos(hwnd, HWND_TOPMOST, m.x, m.y, m.width, m.height, SWP_NOACTIVATE);
-}
-
-HWND Win32Window::Tooltips() {
-  if (tooltips_ == nullptr && hwnd != nullptr) {
-    // Plain text: no "&" taken for a mnemonic, no tab expanded.
-    tooltips_ =
-        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, system.Instance(), nullptr);
-  }
-  return tooltips_;
-}
-
-void Win32Window::RestoreFocus() {
-  HWND target = focus;
-  if (target != nullptr && (!IsWindow(target) || !IsChild(hwnd, target) ||
-                            !IsWindowVisible(target) || !IsWindowEnabled(target))) {
-    target = nullptr;
-  }
-  if (target == nullptr && kind == FormKind::kDialog)
-    target = GetNextDlgTabItem(hwnd, nullptr, FALSE);
-  ::SetFocus(target != nullptr ? target : hwnd);
 }
 
 // --- What the core asks ------------------------------------------------------------------
@@ -671,26 +503,7 @@ bool Win32Window::KeysFirst(const MSG& message) {
   return !IsWindow(window) || !IsWindowVisible(window);
 }
 
-// --- The message loop's hook, and finding windows ---------------------------------------------
-
-bool TranslateFormMessage(MSG& message) {
-  if (message.hwnd == nullptr || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) {
-    return false;
-  }
-  Win32Window* window = Win32Window::Of(message.hwnd);
-  if (window == nullptr || !IsWindowVisible(window->hwnd)) return false;
-  const HWND hwnd = window->hwnd;
-  if (window->WantsKeysFirst() &&
-      (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)) {
-    if (window->KeysFirst(message)) return true;
-    window = Win32Window::Of(hwnd);
-    if (window == nullptr) return true;
-  }
-  if (window->kind != FormKind::kDialog) return false;
-  if (message.message == WM_KEYDOWN && ControlKey(*window, message)) return true;
-  // Tab, the arrow keys within a group and Alt with a caption's letter.
-  return IsDialogMessageW(hwnd, &message) != FALSE;
-}
+// --- Shared by the backend's windows ----------------------------------------------------
 
 HWND DialogOwnedBy(HWND owner) {
   struct Search {
