@@ -1,9 +1,10 @@
 // The settings store's file operations on Windows.
+#include "platform/win32/system_headers.h"
+
 #include <functional>
 #include <system_error>
 
 #include "platform/system_files.h"
-#include "platform/win32/system_headers.h"
 
 namespace vx::platform {
 
