@@ -1,7 +1,19 @@
 // Reading BMP pictures through the system's own loader. The file's header
 // is checked here first, so that a refused file is told apart (missing, no
 // picture, cut short, too large) as on every system, and so that no header
-// can make the loader reserve gigabytes.
+// can make the loader reserve gigabytes. Pictures of other formats (the
+// options dialog's PNG thumbnails) are read through GDI+.
+#include "platform/win32/system_headers.h"
+// After the system's main header.
+#include <objidl.h>
+// GDI+ needs the min and max its headers were written with.
+#include <algorithm>
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,7 +23,6 @@
 #include <system_error>
 
 #include "platform/bitmap_file.h"
-#include "platform/win32/system_headers.h"
 
 namespace vx::platform {
 namespace {
@@ -178,6 +189,47 @@ BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
   } catch (const std::bad_alloc&) {
     return Refused(BitmapError::kTooLarge);
   }
+}
+
+Surface LoadPictureFile(const std::filesystem::path& file) {
+  // Only plain files: a pipe or a device could keep the reader waiting.
+  std::error_code error;
+  if (file.empty() || !std::filesystem::is_regular_file(file, error)) return {};
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return {};
+  Surface picture;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  if (Gdiplus::DllExports::GdipCreateBitmapFromFile(file.c_str(), &bitmap) == Gdiplus::Ok) {
+    UINT width = 0;
+    UINT height = 0;
+    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width);
+    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &height);
+    Gdiplus::BitmapData data{};
+    const Gdiplus::GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    if (width > 0 && height > 0 && width <= Surface::kMaxSide && height <= Surface::kMaxSide &&
+        Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead,
+                                                PixelFormat32bppRGB, &data) == Gdiplus::Ok) {
+      // A picture too large for the memory there is reads as none.
+      try {
+        PixelBuffer pixels(static_cast<size_t>(width) * height);
+        for (UINT y = 0; y < height; ++y) {
+          const auto* row = reinterpret_cast<const uint32_t*>(
+              static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+          std::memcpy(pixels.data() + static_cast<size_t>(y) * width, row,
+                      width * sizeof(uint32_t));
+        }
+        // FromPixels clears the top byte GDI+ leaves in every pixel.
+        picture = Surface::FromPixels(static_cast<int>(width), static_cast<int>(height),
+                                      std::move(pixels));
+      } catch (const std::bad_alloc&) {
+      }
+      Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data);
+    }
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+  }
+  Gdiplus::GdiplusShutdown(token);
+  return picture;
 }
 
 }  // namespace vx::platform
