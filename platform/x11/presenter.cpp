@@ -6,6 +6,7 @@
 #include <xcb/shm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -79,6 +80,8 @@ Surface SharedSegments::Make(int width, int height) {
   if (error) {
     // A server that cannot reach our memory (another machine's) shares none.
     refused_ = true;
+    std::fprintf(stderr, "vexlar: the X server shares no memory with this machine; "
+                         "pictures go through the connection\n");
     return {};
   }
   segment->c = c_;
