@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/scratch.h"
+#include "scratch.h"
 #include "platform/surface.h"
 #include "platform/bitmap_file.h"
 

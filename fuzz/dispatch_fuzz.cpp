@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/starter.h"
-#include "fuzz/scratch.h"
+#include "scratch.h"
 #include "platform/number.h"
 #include "platform/testing/null_test_platform.h"
 #include "preview/preview_screen.h"

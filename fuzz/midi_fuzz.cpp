@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/scratch.h"
+#include "scratch.h"
 #include "platform/sequencer.h"
 #include "platform/music/sequencer_fluidsynth.h"
 

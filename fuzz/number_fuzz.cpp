@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "fuzz/scratch.h"
+#include "scratch.h"
 #include "platform/number.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/scratch.h"
+#include "scratch.h"
 #include "platform/profile_file.h"
 
 namespace {

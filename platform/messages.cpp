@@ -15,10 +15,14 @@ namespace vx::platform {
 std::string ProgramTitle() { return VEXLAR_PRODUCT_NAME; }
 
 void Platform::ShowMessage(const std::string& text, const std::string& title) {
-  if (!messagesToStderr_) {
+  if (messagesToStderr_) {
+    WriteMessageLine(text, title);
+  } else {
     ShowBox(text, title);
-    return;
   }
+}
+
+void Platform::WriteMessageLine(const std::string& text, const std::string& title) {
   std::string line = text;
   for (char& c : line) {
     if (c == '\r' || c == '\n') c = ' ';

@@ -101,6 +101,11 @@ class Platform {
   // for the larger sheet while it reads the other.
   virtual void PrefetchBitmap(const std::filesystem::path& file) { (void)file; }
 
+  // A black surface for a scene's buffer, which a window shows every
+  // frame: in memory the display reads without a copy where the backend has
+  // such. Empty when it cannot be had. LoadPics.
+  virtual Surface NewSurface(int width, int height) { return Surface::Blank(width, height); }
+
   // One line of text drawn on its background, as large as the text needs
   // plus the style's padding, one picture pixel per device pixel whatever
   // the desktop's scale. The saver's message.
@@ -155,6 +160,8 @@ class Platform {
   virtual void EndProgram(int status) = 0;
   // The backend's modal box.
   virtual void ShowBox(const std::string& text, const std::string& title) = 0;
+  // A box's text as one line on stderr, where no box can be shown.
+  static void WriteMessageLine(const std::string& text, const std::string& title);
 
  private:
   Random random_;

@@ -34,7 +34,7 @@ void Scene::LoadPics() {
 }
 
 void Scene::LoadPicsLike(const Scene& first) {
-  vx::LoadPicsLike(first.surfaces, settings, screenWidth, screenHeight, surfaces);
+  vx::LoadPicsLike(platform, first.surfaces, settings, screenWidth, screenHeight, surfaces);
 }
 
 void Scene::SceneSetUp() {

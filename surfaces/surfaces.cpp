@@ -24,10 +24,14 @@ void Release(std::initializer_list<Surface*> surfaces) {
 // A new surface holding the buffer picture, at least screen-sized: a
 // picture smaller than the screen would leave part of a large screen
 // undrawn, so it stands at the top-left and the rest is black.
-Surface FromBufferPicture(const Surface& picture, int32_t screenWidth, int32_t screenHeight) {
+// The scene's buffer is made where the platform can show it without a copy.
+Surface FromBufferPicture(const Surface& picture, int32_t screenWidth, int32_t screenHeight,
+                          Platform* platform = nullptr) {
   if (picture.Empty()) return Surface();
-  Surface made = Surface::Blank(std::max(picture.Width(), screenWidth),
-                                std::max(picture.Height(), screenHeight));
+  const int width = std::max(picture.Width(), screenWidth);
+  const int height = std::max(picture.Height(), screenHeight);
+  Surface made = platform != nullptr ? platform->NewSurface(width, height)
+                                     : Surface::Blank(width, height);
   BitBlt(made, 0, 0, picture.Width(), picture.Height(), picture, 0, 0, SRCCOPY);
   return made;
 }
@@ -43,15 +47,15 @@ void CoverScreen(int32_t screenWidth, int32_t screenHeight, Surface& surface) {
 
 // Keeps the picture of the first buffer surface that loaded as the run's
 // shared sheet, and gives that surface a copy of its own to draw into.
-void KeepBufferPicture(int32_t screenWidth, int32_t screenHeight, Surface& loaded,
-                       SceneSurfaces& d) {
+void KeepBufferPicture(Platform& platform, int32_t screenWidth, int32_t screenHeight,
+                       Surface& loaded, SceneSurfaces& d) {
   if (loaded.Empty()) return;
   if (!d.bufferPic.Empty()) {
     CoverScreen(screenWidth, screenHeight, loaded);
     return;
   }
   d.bufferPic = std::move(loaded);
-  loaded = FromBufferPicture(d.bufferPic, screenWidth, screenHeight);
+  loaded = FromBufferPicture(d.bufferPic, screenWidth, screenHeight, &platform);
 }
 
 struct Composer {
@@ -103,8 +107,8 @@ void LoadFullScreenSet(Platform& platform, const Settings& s, int32_t screenWidt
     PlainBox(platform, "Failure In Creating Background DC");
     Release({&d.maskDC, &d.spriteDC, &d.bufferDC});
   }
-  KeepBufferPicture(screenWidth, screenHeight, d.bufferDC, d);
-  KeepBufferPicture(screenWidth, screenHeight, d.backDC, d);
+  KeepBufferPicture(platform, screenWidth, screenHeight, d.bufferDC, d);
+  KeepBufferPicture(platform, screenWidth, screenHeight, d.backDC, d);
   if (s.backLayout != 1 && s.backLayout != 2) return;
   d.backPicDC = LoadPicDC(platform, dir / ("potback" + std::to_string(s.background) + ".bmp"));
   if (d.backPicDC.Empty()) {
@@ -138,8 +142,8 @@ Surface LoadPicDC(Platform& platform, const std::filesystem::path& fileName) {
   return surface;
 }
 
-void LoadPicsLike(const SceneSurfaces& first, const Settings& settings, int32_t screenWidth,
-                  int32_t screenHeight, SceneSurfaces& d) {
+void LoadPicsLike(Platform& platform, const SceneSurfaces& first, const Settings& settings,
+                  int32_t screenWidth, int32_t screenHeight, SceneSurfaces& d) {
   d.maskDC = first.maskDC.Share();
   d.spriteDC = first.spriteDC.Share();
   d.backPicDC = first.backPicDC.Share();
@@ -147,11 +151,10 @@ void LoadPicsLike(const SceneSurfaces& first, const Settings& settings, int32_t 
   // The first scene's buffer and background tell which of the two loads
   // stood; their pixels are its own (sprites, trails, the message) and are
   // never copied.
-  auto remade = [&](const Surface& standing) {
-    return standing.Empty() ? Surface() : FromBufferPicture(d.bufferPic, screenWidth, screenHeight);
-  };
-  d.bufferDC = remade(first.bufferDC);
-  d.backDC = remade(first.backDC);
+  if (!first.bufferDC.Empty()) {
+    d.bufferDC = FromBufferPicture(d.bufferPic, screenWidth, screenHeight, &platform);
+  }
+  if (!first.backDC.Empty()) d.backDC = FromBufferPicture(d.bufferPic, screenWidth, screenHeight);
   if (d.backDC.Empty() || d.backPicDC.Empty()) return;
   Composer composer{settings, screenWidth, screenHeight, d};
   if (settings.backLayout == 1) {

@@ -50,7 +50,8 @@ void LoadPics(platform::Platform& platform, const Settings& settings, SurfaceSet
 // and the background are made anew from them, exactly as a fresh start would
 // make them, whatever the first scene has drawn since. No box is shown
 // again: a picture that failed is missing here too.
-void LoadPicsLike(const SceneSurfaces& first, const Settings& settings, int32_t screenWidth,
-                  int32_t screenHeight, SceneSurfaces& surfaces);
+void LoadPicsLike(platform::Platform& platform, const SceneSurfaces& first,
+                  const Settings& settings, int32_t screenWidth, int32_t screenHeight,
+                  SceneSurfaces& surfaces);
 
 }  // namespace vx

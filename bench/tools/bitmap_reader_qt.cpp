@@ -1,7 +1,7 @@
 // The reference of bench/bitmap_load.sh: the BMP reader the Linux backend
 // had before gdk-pixbuf, on Qt's image reader, kept as it was so that both
 // can be measured side by side. The program never links it.
-#include "bench/tools/bitmap_reader_qt.h"
+#include "bitmap_reader_qt.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -14,7 +14,7 @@
 #include <string>
 
 #ifdef VEXLAR_QT_READER
-#include "bench/tools/bitmap_reader_qt.h"
+#include "bitmap_reader_qt.h"
 #define VX_LOAD vx::bench::LoadBitmapFileQt
 #else
 #include "platform/bitmap_file.h"

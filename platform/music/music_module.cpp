@@ -2,8 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <system_error>
+#include "platform/posix/modules.h"
 
 namespace vx::platform {
 
@@ -21,22 +20,10 @@ class SilentSequencer : public Sequencer {
 
 constexpr const char* kModuleName = "vexlar-music.so";
 
-void* OpenModule() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return nullptr;
-  const std::filesystem::path dir = exe.parent_path();
-  for (const std::filesystem::path& place :
-       {dir / kModuleName, dir.parent_path() / "libexec" / "vexlar" / kModuleName}) {
-    if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 LoadedSequencer::LoadedSequencer() {
-  module_ = OpenModule();
+  module_ = OpenProgramModule(kModuleName);
   if (module_ != nullptr) {
     auto make = reinterpret_cast<MakeSequencerFunction>(::dlsym(module_, kMakeSequencer));
     silence_ = reinterpret_cast<SilenceForExitFunction>(::dlsym(module_, kSilenceForExit));

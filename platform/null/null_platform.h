@@ -16,13 +16,17 @@
 #include "platform/null/null_windows.h"
 #include "platform/platform.h"
 #include "platform/null/null_saver_system.h"
-#include "platform/testing/boxes.h"
 
 namespace vx::platform {
 
+// A message box as the test backend records it.
+struct RecordedBox {
+  std::string title, text;
+};
+
 class NullPlatform : public Platform {
  public:
-  using Box = testing::Box;
+  using Box = RecordedBox;
 
   NullPlatform();
 

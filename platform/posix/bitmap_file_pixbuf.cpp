@@ -22,19 +22,10 @@
 #include <utility>
 
 #include "platform/bitmap_file.h"
+#include "platform/bmp_header.h"
 
 namespace vx::platform {
 namespace {
-
-// Large enough for a sprite sheet many screens wide, small enough that a
-// damaged header cannot make the loader reserve gigabytes.
-constexpr uint64_t kMaxPixelBytes = uint64_t{256} << 20;
-
-constexpr uint32_t kRgb = 0, kBitFields = 3;
-
-// The file header, the largest info header, the bit masks after the
-// smallest one that has them, and the largest palette.
-constexpr size_t kMaxPrefix = 14 + 124 + 12 + 256 * 4;
 
 // Pieces of pixel data the loader gets at a time: small enough to stay in
 // the cache, large enough that a full-screen picture takes a few dozen
@@ -42,12 +33,6 @@ constexpr size_t kMaxPrefix = 14 + 124 + 12 + 256 * 4;
 constexpr size_t kPiece = size_t{128} << 10;
 
 BitmapLoad Refused(BitmapError error) { return {Surface(), error}; }
-
-uint32_t LittleEndian(const unsigned char* bytes, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
-}
 
 // Reads until the buffer is full or the file ends; what was read.
 size_t ReadAt(int fd, unsigned char* into, size_t size, uint64_t offset) {
@@ -59,89 +44,6 @@ size_t ReadAt(int fd, unsigned char* into, size_t size, uint64_t offset) {
     got += static_cast<size_t>(n);
   }
   return got;
-}
-
-// What the headers declare, as the loader will read them.
-struct Header {
-  int width = 0, rows = 0;
-  uint32_t compression = kRgb;
-  uint64_t rowBytes = 0;  // of an uncompressed row, padded to four bytes
-  size_t prefix = 0;      // headers, bit masks and palette, as the loader reads them
-  uint64_t pixelsAt = 0;  // where the pixel data starts in the file
-};
-
-// The info header sizes the loader knows: the old OS/2 one, the common one,
-// the ones with bit masks inside, OS/2's second and the two later ones.
-bool KnownInfoSize(uint32_t size) {
-  for (uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
-    if (size == known) return true;
-  }
-  return false;
-}
-
-// Judges the file's headers before the loader sees them. Compressions and
-// depths that do not go together are the loader's to refuse.
-BitmapError Check(const unsigned char* head, size_t got, uint64_t fileSize, Header& h) {
-  if (got < 2 || head[0] != 'B' || head[1] != 'M') return BitmapError::kNotABitmap;
-  if (got < 18) return BitmapError::kTruncated;
-  const uint32_t infoSize = LittleEndian(head + 14, 4);
-  const bool os2 = infoSize == 12;
-  // A file that ends within the first info header the format had is cut
-  // short, whatever size the header claims; a claim of a size no version
-  // has is no picture.
-  if (!os2 && infoSize < 40) return BitmapError::kNotABitmap;
-  if (got < (os2 ? 26u : 54u)) return BitmapError::kTruncated;
-  if (!KnownInfoSize(infoSize)) return BitmapError::kNotABitmap;
-  if (got < 14 + infoSize) return BitmapError::kTruncated;
-  // OS/2's sides are 16 bits without a sign; every later header's are 32
-  // bits, the height signed (negative for rows stored top first).
-  const int64_t width =
-      os2 ? LittleEndian(head + 18, 2) : int64_t{static_cast<int32_t>(LittleEndian(head + 18, 4))};
-  const int64_t height =
-      os2 ? LittleEndian(head + 20, 2) : int64_t{static_cast<int32_t>(LittleEndian(head + 22, 4))};
-  const int bits = static_cast<int>(LittleEndian(head + (os2 ? 24 : 28), 2));
-  h.compression = os2 ? kRgb : LittleEndian(head + 30, 4);
-  const int64_t rows = height < 0 ? -height : height;
-  if (width > Surface::kMaxSide || rows > Surface::kMaxSide) return BitmapError::kTooLarge;
-  if (width <= 0 || rows == 0) return BitmapError::kNotABitmap;
-  if (static_cast<uint64_t>(width * rows) * 4 > kMaxPixelBytes) return BitmapError::kTooLarge;
-  switch (bits) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      return BitmapError::kNotABitmap;
-  }
-  h.width = static_cast<int>(width);
-  h.rows = static_cast<int>(rows);
-  h.rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
-
-  // Bit masks stand inside the later headers and after the others.
-  const bool masksAfter = h.compression == kBitFields && (infoSize == 40 || infoSize == 64);
-  uint64_t colours = 0;
-  if (bits <= 8) {
-    colours = os2 ? 0 : LittleEndian(head + 46, 4);
-    if (colours == 0) colours = uint64_t{1} << bits;
-    // A palette longer than the depth can index: the loader refuses it.
-    if (colours > uint64_t{1} << bits) return BitmapError::kNotABitmap;
-  }
-  h.prefix = 14 + infoSize + (masksAfter ? 12 : 0) + colours * (os2 ? 3 : 4);
-  if (fileSize < h.prefix) return BitmapError::kTruncated;
-  // Some writers leave the offset of the pixels empty: they follow the
-  // palette then.
-  h.pixelsAt = LittleEndian(head + 10, 4);
-  if (h.pixelsAt == 0) h.pixelsAt = h.prefix;
-  // Uncompressed rows have a size the file must hold; compressed ones end
-  // where their own end mark says.
-  if ((h.compression == kRgb || h.compression == kBitFields) &&
-      fileSize < h.pixelsAt + h.rowBytes * static_cast<uint64_t>(h.rows)) {
-    return BitmapError::kTruncated;
-  }
-  return BitmapError::kNone;
 }
 
 class FileHandle {
@@ -271,10 +173,10 @@ BitmapLoad Read(const std::filesystem::path& file) {
   // No picture we accept comes from a file larger than the pixels allowed;
   // reading one to its end would only hold the start up.
   if (fileSize > kMaxPixelBytes + 4096) return Refused(BitmapError::kTooLarge);
-  unsigned char prefix[kMaxPrefix];
+  unsigned char prefix[kMaxBmpPrefix];
   const size_t got = ReadAt(in.get(), prefix, sizeof prefix, 0);
-  Header header;
-  if (BitmapError why = Check(prefix, got, fileSize, header); why != BitmapError::kNone) {
+  BmpHeader header;
+  if (BitmapError why = ReadBmpHeader(prefix, got, fileSize, header); why != BitmapError::kNone) {
     return Refused(why);
   }
   // The loader takes the pixels to follow the palette directly; they are

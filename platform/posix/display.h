@@ -35,6 +35,8 @@ class Display {
   virtual std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) = 0;
   virtual std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) = 0;
   virtual Rect PrimaryMonitor() = 0;
+  // As Platform::NewSurface.
+  virtual Surface NewSurface(int width, int height) { return Surface::Blank(width, height); }
   virtual void SetCursorVisible(bool visible) = 0;
   virtual std::optional<Rect> ForeignWindowSize(intptr_t window) = 0;
   virtual intptr_t RootWindow() = 0;

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/forms.h"
 #include "platform/music/music_module.h"
 #include "platform/posix/instance_lock.h"
+#include "platform/posix/modules.h"
+#include "platform/posix/saver_system_linux.h"
 #include "platform/posix/text_freetype.h"
 #include "platform/saver_system.h"
 #include "platform/settings_place.h"
@@ -20,40 +21,6 @@ namespace vx::platform {
 namespace {
 
 constexpr const char* kDialogsModule = "vexlar-dialogs.so";
-
-// Linux keeps no saver password and has no display settings dialog of that
-// kind: the desktop's own screen lock protects the session.
-class LinuxSaverSystem : public SaverSystem {
- public:
-  explicit LinuxSaverSystem(Platform& platform) : platform_(platform) {}
-  SystemFamily Family() override { return SystemFamily::kOther; }
-  std::optional<std::string> PasswordSetting() override { return std::nullopt; }
-  void SetSaverRunning(bool) override {}
-  bool VerifyPassword(intptr_t) override { return true; }
-  bool DisplayPropertiesOpen() override { return false; }
-  void ChangePassword(intptr_t) override {
-    PlainBox(platform_,
-             "Vexlar keeps no password of its own on this system.\r"
-             "To protect your session, use your desktop's own screen lock.");
-  }
-
- private:
-  Platform& platform_;
-};
-
-// A module of the program: beside the executable in a build tree, in
-// libexec/vexlar when installed.
-void* OpenModule(const char* name) {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return nullptr;
-  const std::filesystem::path dir = exe.parent_path();
-  for (const std::filesystem::path& place :
-       {dir / name, dir.parent_path() / "libexec" / "vexlar" / name}) {
-    if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -158,7 +125,7 @@ SaverSystem& LinuxPlatform::System() {
 
 DialogToolkit* LinuxPlatform::Dialogs() {
   if (std::exchange(dialogsAsked_, true)) return dialogs_;
-  void* module = OpenModule(kDialogsModule);
+  void* module = OpenProgramModule(kDialogsModule);
   auto open = module != nullptr
                   ? reinterpret_cast<OpenDialogsFunction>(::dlsym(module, kOpenDialogs))
                   : nullptr;
@@ -187,11 +154,7 @@ void LinuxPlatform::ShowBox(const std::string& text, const std::string& title) {
     if (above) display_->TakeInputBack();
     // Without a toolkit the box's text still reaches whoever reads the
     // session's log.
-    std::string line = text;
-    for (char& c : line) {
-      if (c == '\r' || c == '\n') c = ' ';
-    }
-    std::fprintf(stderr, "vexlar: %s: %s\n", title.c_str(), line.c_str());
+    WriteMessageLine(text, title);
     return;
   }
   dialogs->ShowBox(text, title, above);

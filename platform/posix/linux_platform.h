@@ -42,6 +42,9 @@ class LinuxPlatform : public Platform {
   void PrefetchBitmap(const std::filesystem::path& file) override;
   Surface LoadPicture(const std::filesystem::path& file) override;
   Surface DrawText(const std::string& text, const TextStyle& style) override;
+  Surface NewSurface(int width, int height) override {
+    return display_->NewSurface(width, height);
+  }
   std::vector<Rect> Monitors() override { return display_->Monitors(); }
   void OnMonitorsChanged(std::function<void()> action) override;
   bool DisplayAsleep() override { return display_->Asleep(); }

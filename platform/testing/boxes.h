@@ -1,13 +1,13 @@
-// For tests: a message box as a test backend records it.
+// For tests: a message box as the test backend records it.
 #pragma once
 
 #include <string>
 
+#include "platform/null/null_platform.h"
+
 namespace vx::testing {
 
-struct Box {
-  std::string title, text;
-};
+using Box = platform::RecordedBox;
 
 // The first line of an error box: the procedure's own message.
 inline std::string MessageOf(const Box& box) { return box.text.substr(0, box.text.find('\r')); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/null/null_platform.h"
+#include "platform/testing/boxes.h"
 #include "platform/testing/temp_folders.h"
 
 namespace vx::testing {

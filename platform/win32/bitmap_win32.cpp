@@ -1,7 +1,19 @@
 // Reading BMP pictures through the system's own loader. The file's header
 // is checked here first, so that a refused file is told apart (missing, no
 // picture, cut short, too large) as on every system, and so that no header
-// can make the loader reserve gigabytes.
+// can make the loader reserve gigabytes. Pictures of other formats (the
+// options dialog's PNG thumbnails) are read through GDI+.
+#include "platform/win32/system_headers.h"
+// After the system's main header.
+#include <objidl.h>
+// GDI+ needs the min and max its headers were written with.
+#include <algorithm>
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,80 +23,20 @@
 #include <system_error>
 
 #include "platform/bitmap_file.h"
-#include "platform/win32/system_headers.h"
+#include "platform/bmp_header.h"
 
 namespace vx::platform {
 namespace {
 
-// Large enough for a sprite sheet many screens wide, small enough that a
-// damaged header cannot make the loader reserve gigabytes.
-constexpr uint64_t kMaxPixelBytes = uint64_t{256} << 20;
-
 BitmapLoad Refused(BitmapError error) { return {Surface(), error}; }
 
-uint32_t LittleEndian(const unsigned char* bytes, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
-}
-
-// What the file's headers declare, or why they cannot be taken.
-struct Header {
-  int64_t width = 0, height = 0;  // height as stored: negative for top-down rows
-  int bits = 0;
-  uint32_t compression = 0;
-  uint32_t pixelsAt = 0;
-};
-
-BitmapError Check(const std::filesystem::path& file, uint64_t fileSize, Header& header) {
+// The file's headers, judged as every system's reader judges them.
+BitmapError Check(const std::filesystem::path& file, uint64_t fileSize, BmpHeader& header) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return BitmapError::kMissing;
-  unsigned char head[54] = {};
+  unsigned char head[kMaxBmpPrefix] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
-  const auto got = static_cast<size_t>(in.gcount());
-  if (got < 2 || head[0] != 'B' || head[1] != 'M') return BitmapError::kNotABitmap;
-  if (got < 18) return BitmapError::kTruncated;
-  const uint32_t infoSize = LittleEndian(head + 14, 4);
-  header.pixelsAt = LittleEndian(head + 10, 4);
-  if (infoSize == 12) {  // the old OS/2 header: 16-bit sides
-    if (got < 26) return BitmapError::kTruncated;
-    header.width = LittleEndian(head + 18, 2);
-    header.height = LittleEndian(head + 20, 2);
-    header.bits = static_cast<int>(LittleEndian(head + 24, 2));
-  } else {
-    if (infoSize < 40) return BitmapError::kNotABitmap;
-    if (got < 34) return BitmapError::kTruncated;
-    header.width = static_cast<int32_t>(LittleEndian(head + 18, 4));
-    header.height = static_cast<int32_t>(LittleEndian(head + 22, 4));
-    header.bits = static_cast<int>(LittleEndian(head + 28, 2));
-    header.compression = LittleEndian(head + 30, 4);
-  }
-  const int64_t rows = header.height < 0 ? -header.height : header.height;
-  if (header.width > Surface::kMaxSide || rows > Surface::kMaxSide) return BitmapError::kTooLarge;
-  if (header.width <= 0 || rows == 0) return BitmapError::kNotABitmap;
-  if (static_cast<uint64_t>(header.width) * static_cast<uint64_t>(rows) * 4 > kMaxPixelBytes) {
-    return BitmapError::kTooLarge;
-  }
-  switch (header.bits) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      return BitmapError::kNotABitmap;
-  }
-  // Uncompressed rows (plain or with bit fields) have a size the file must
-  // hold; compressed ones are the loader's to judge.
-  if (header.compression == BI_RGB || header.compression == BI_BITFIELDS) {
-    const uint64_t rowBytes = (static_cast<uint64_t>(header.width) * header.bits + 31) / 32 * 4;
-    if (fileSize < uint64_t{header.pixelsAt} + rowBytes * static_cast<uint64_t>(rows)) {
-      return BitmapError::kTruncated;
-    }
-  }
-  return BitmapError::kNone;
+  return ReadBmpHeader(head, static_cast<size_t>(in.gcount()), fileSize, header);
 }
 
 BITMAPINFO Rows32(int width, int height) {
@@ -157,15 +109,15 @@ BitmapLoad Read(const std::filesystem::path& file) {
   }
   const uint64_t fileSize = std::filesystem::file_size(file, error);
   if (error) return Refused(BitmapError::kMissing);
-  Header header;
+  BmpHeader header;
   if (BitmapError why = Check(file, fileSize, header); why != BitmapError::kNone) {
     return Refused(why);
   }
-  const int width = static_cast<int>(header.width);
-  const int height = static_cast<int>(header.height < 0 ? -header.height : header.height);
+  const int width = header.width;
+  const int height = header.rows;
   PixelBuffer pixels(static_cast<size_t>(width) * height);
-  const bool read = header.height < 0 ? DrawFileRows(file, fileSize, width, height, pixels)
-                                      : LoadThroughSystem(file, width, height, pixels);
+  const bool read = header.topDown ? DrawFileRows(file, fileSize, width, height, pixels)
+                                   : LoadThroughSystem(file, width, height, pixels);
   if (!read) return Refused(BitmapError::kNotABitmap);
   return {Surface::FromPixels(width, height, std::move(pixels)), BitmapError::kNone};
 }
@@ -178,6 +130,47 @@ BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
   } catch (const std::bad_alloc&) {
     return Refused(BitmapError::kTooLarge);
   }
+}
+
+Surface LoadPictureFile(const std::filesystem::path& file) {
+  // Only plain files: a pipe or a device could keep the reader waiting.
+  std::error_code error;
+  if (file.empty() || !std::filesystem::is_regular_file(file, error)) return {};
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return {};
+  Surface picture;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  if (Gdiplus::DllExports::GdipCreateBitmapFromFile(file.c_str(), &bitmap) == Gdiplus::Ok) {
+    UINT width = 0;
+    UINT height = 0;
+    Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width);
+    Gdiplus::DllExports::GdipGetImageHeight(bitmap, &height);
+    Gdiplus::BitmapData data{};
+    const Gdiplus::GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    if (width > 0 && height > 0 && width <= Surface::kMaxSide && height <= Surface::kMaxSide &&
+        Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead,
+                                                PixelFormat32bppRGB, &data) == Gdiplus::Ok) {
+      // A picture too large for the memory there is reads as none.
+      try {
+        PixelBuffer pixels(static_cast<size_t>(width) * height);
+        for (UINT y = 0; y < height; ++y) {
+          const auto* row = reinterpret_cast<const uint32_t*>(
+              static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
+          std::memcpy(pixels.data() + static_cast<size_t>(y) * width, row,
+                      width * sizeof(uint32_t));
+        }
+        // FromPixels clears the top byte GDI+ leaves in every pixel.
+        picture = Surface::FromPixels(static_cast<int>(width), static_cast<int>(height),
+                                      std::move(pixels));
+      } catch (const std::bad_alloc&) {
+      }
+      Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data);
+    }
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+  }
+  Gdiplus::GdiplusShutdown(token);
+  return picture;
 }
 
 }  // namespace vx::platform

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -24,9 +23,9 @@
 #include "platform/saver_system.h"
 #include "platform/sequencer.h"
 #include "platform/win32/dpi_win32.h"
-#include "platform/win32/forms_win32.h"
 #include "platform/win32/saver_system_win32.h"
 #include "platform/win32/sequencer_mci.h"
+#include "platform/win32/window_win32.h"
 
 namespace vx::platform {
 
@@ -218,17 +217,13 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 }  // namespace
 
 Win32Platform::Win32Platform(Options options)
-    : instance(::GetModuleHandleW(nullptr)), options_(std::move(options)) {}
+    : instance(::GetModuleHandleW(nullptr)),
+      options_(std::move(options)),
+      windows_(std::make_unique<Win32WindowSystem>(*this)) {}
 
 Win32Platform::~Win32Platform() {
   GiveOwnerBack();
   if (instanceMutex_ != nullptr) ::CloseHandle(instanceMutex_);
-}
-
-Win32Platform& Win32(Platform& platform) {
-  auto* win32 = dynamic_cast<Win32Platform*>(&platform);
-  if (win32 == nullptr) throw std::logic_error("windows need the Windows platform");
-  return *win32;
 }
 
 std::filesystem::path Win32Platform::DataDirectory() const {
@@ -297,6 +292,14 @@ BitmapLoad Win32Platform::LoadBitmap(const std::filesystem::path& file) {
   return prefetch_.Load(file);
 }
 
+Surface Win32Platform::LoadPicture(const std::filesystem::path& file) {
+  return LoadPictureFile(file);
+}
+
+void Win32Platform::CoverMonitors() { windows_->Cover(); }
+
+WindowSystem& Win32Platform::Windows() { return *windows_; }
+
 std::vector<Rect> Win32Platform::Monitors() {
   std::vector<Rect> monitors;
   ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
@@ -316,25 +319,6 @@ SaverSystem& Win32Platform::System() {
   return *system_;
 }
 
-void Win32Platform::RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const EndOfProgram&) {
-    heldEnd_ = true;
-  } catch (const std::exception&) {
-    // A handler's own guards report what it can fail at; anything else must
-    // still not unwind through the system's code.
-  }
-}
-
-void Win32Platform::RethrowHeldEnd() {
-  if (std::exchange(heldEnd_, false)) throw EndOfProgram();
-}
-
-void Win32Platform::WindowGone() {
-  if (loadedForms == 0 && foreignViews == 0) End();
-}
-
 HWND Win32Platform::BoxOwner() const {
   HWND active = ::GetActiveWindow();
   if (active != nullptr) return active;
@@ -342,7 +326,12 @@ HWND Win32Platform::BoxOwner() const {
        window = ::GetWindow(window, GW_HWNDNEXT)) {
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
-    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window)) return window;
+    // A cover owns no box: the full-screen window that takes its place
+    // would take the box along.
+    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
+        !windows_->IsCover(window)) {
+      return window;
+    }
   }
   return nullptr;
 }
@@ -397,6 +386,7 @@ void Win32Platform::EndProgram(int status) {
   // The music stops with its device; windows, timers and the lock go with
   // the process.
   sequencer_.reset();
+  // The cursor the run hid shows again for whoever comes back.
   if (cursorCount < 0) {
     while (::ShowCursor(TRUE) < 0) {
     }
@@ -428,7 +418,7 @@ int RunProgram(int, char**, const std::function<void(Platform&)>& main) {
   MakeSessionWindow(platform);
   platform.RunHandler([&] { main(platform); });
   // The program lives while one of its windows is loaded.
-  if (platform.loadedForms == 0 && platform.foreignViews == 0) platform.End();
+  if (platform.OpenWindows() == 0) platform.End();
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (TranslateFormMessage(message)) continue;

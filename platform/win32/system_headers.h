@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#undef CreateWindow
 #undef DrawText
 #undef LoadBitmap
 #undef SRCCOPY

@@ -1,6 +1,6 @@
-// The Windows backend: USER windows and common controls, GDI for pictures
-// and text, the MCI sequencer for music, the registry and the system's saver
-// settings. Only files in this folder include the system's headers, through
+// The Windows backend: USER windows and common controls (window_win32.h),
+// GDI for pictures and text, the MCI sequencer for music, the registry and
+// the system's saver settings. Only files in this folder include the system's headers, through
 // system_headers.h.
 #pragma once
 
@@ -17,7 +17,7 @@
 
 namespace vx::platform {
 
-struct FormImpl;
+class Win32WindowSystem;
 
 // UTF-8 (the program's text) to and from the wide characters of the system's
 // API.
@@ -51,9 +51,12 @@ class Win32Platform : public Platform {
   std::filesystem::path DataDirectory() const override;
   std::filesystem::path SettingsDirectory() const override;
   bool TakeInstanceLock() override;
+  void CoverMonitors() override;
   void OnTerminate(std::function<void()> action) override;
   BitmapLoad LoadBitmap(const std::filesystem::path& file) override;
   void PrefetchBitmap(const std::filesystem::path& file) override;
+  // PNG and BMP through GDI+.
+  Surface LoadPicture(const std::filesystem::path& file) override;
   Surface DrawText(const std::string& text, const TextStyle& style) override;
   std::vector<Rect> Monitors() override;
   void OnMonitorsChanged(std::function<void()> action) override;
@@ -61,29 +64,15 @@ class Win32Platform : public Platform {
   std::optional<std::string> Environment(const std::string& name) const override;
   Sequencer& Music() override;
   SaverSystem& System() override;
+  WindowSystem& Windows() override;
 
   // Shared by the files of this backend.
   HINSTANCE instance = nullptr;
-  std::vector<FormImpl*> forms;
-  // Loaded windows and foreign windows being drawn in keep the program
-  // alive; when both counts come back to 0 the program ends.
-  int loadedForms = 0;
-  int foreignViews = 0;
-  void WindowGone();
-  int cursorCount = 0;
   std::function<void()> terminateAction;
   std::function<void()> monitorsChanged;
 
-  // Runs a window's, a control's or a timer's handler from inside the
-  // window procedure. No exception may cross into the system's code: the
-  // end of the program as tests see it (EndOfProgram) is held and thrown
-  // again by the message loop once the message has been handled; anything
-  // else a handler throws is reported and stops there.
-  void RunHandler(const std::function<void()>& handler);
-  void RethrowHeldEnd();
-
   // The window message boxes belong to: the active window of ours, else a
-  // full-screen one, else none.
+  // full-screen one, else none (above the cover, if it is up).
   HWND BoxOwner() const;
 
   // The window the dialogs belong to; null when the system named none or
@@ -100,20 +89,12 @@ class Win32Platform : public Platform {
 
  private:
   Options options_;
-  bool heldEnd_ = false;
   bool ownerDisabled_ = false;
   HANDLE instanceMutex_ = nullptr;
   std::unique_ptr<Sequencer> sequencer_;
   BitmapPrefetch prefetch_;
   std::unique_ptr<SaverSystem> system_;
+  std::unique_ptr<Win32WindowSystem> windows_;
 };
-
-// The backend behind a Platform that windows are made with; throws
-// std::logic_error for any other kind.
-Win32Platform& Win32(Platform& platform);
-
-// The message loop's hook for dialog keys (Tab, Enter, Esc, Alt mnemonics)
-// and keys a window sees first: true when the message was handled.
-bool TranslateFormMessage(MSG& message);
 
 }  // namespace vx::platform

@@ -1,10 +1,12 @@
 #include "platform/x11/presenter.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,21 +18,6 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&free)>;
 
-// A shared segment, attached here and at the X server, freed when the last
-// surface that lives in it goes.
-struct Segment {
-  xcb_connection_t* c = nullptr;
-  uint32_t id = 0;
-  void* memory = nullptr;
-  ~Segment() {
-    if (c != nullptr && !xcb_connection_has_error(c)) {
-      xcb_shm_detach(c, id);
-      xcb_flush(c);
-    }
-    if (memory != nullptr) ::shmdt(memory);
-  }
-};
-
 bool ServerHasShm(xcb_connection_t* c) {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
   if (extension == nullptr || !extension->present) return false;
@@ -39,11 +26,80 @@ bool ServerHasShm(xcb_connection_t* c) {
   return version != nullptr;
 }
 
-
 }  // namespace
 
-Presenter::Presenter(xcb_connection_t* connection, xcb_window_t window)
-    : c_(connection), window_(window) {
+// A shared segment, attached here and at the X server, freed when the last
+// surface that lives in it goes.
+struct Segment {
+  std::weak_ptr<SharedSegments> owner;
+  xcb_connection_t* c = nullptr;
+  uint32_t id = 0;
+  void* memory = nullptr;
+  ~Segment() {
+    if (auto segments = owner.lock()) segments->segments_.erase(static_cast<uint32_t*>(memory));
+    if (c != nullptr && !xcb_connection_has_error(c)) {
+      xcb_shm_detach(c, id);
+      xcb_flush(c);
+    }
+    if (memory != nullptr) ::shmdt(memory);
+  }
+};
+
+std::shared_ptr<SharedSegments> SharedSegments::For(xcb_connection_t* connection) {
+  if (connection == nullptr || xcb_connection_has_error(connection) || !ServerHasShm(connection)) {
+    return nullptr;
+  }
+  return std::shared_ptr<SharedSegments>(new SharedSegments(connection));
+}
+
+Surface SharedSegments::Make(int width, int height) {
+  if (refused_ || width <= 0 || height <= 0 || width > Surface::kMaxSide ||
+      height > Surface::kMaxSide) {
+    return {};
+  }
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) return {};
+  void* memory = ::shmat(id, nullptr, 0);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    ::shmctl(id, IPC_RMID, nullptr);
+    return {};
+  }
+  // The pages are made at once, in one call, rather than one trap at a time
+  // when the first frame is drawn into them: a good part of a start's time.
+  ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+  auto segment = std::make_shared<Segment>();
+  segment->memory = memory;
+  segment->id = xcb_generate_id(c_);
+  std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
+      xcb_request_check(c_, xcb_shm_attach_checked(c_, segment->id, static_cast<uint32_t>(id), 1)),
+      &free);
+  // Marked for removal at once: the kernel frees it when both sides have
+  // let go, however this process ends.
+  ::shmctl(id, IPC_RMID, nullptr);
+  if (error) {
+    // A server that cannot reach our memory (another machine's) shares none.
+    refused_ = true;
+    std::fprintf(stderr, "vexlar: the X server shares no memory with this machine; "
+                         "pictures go through the connection\n");
+    return {};
+  }
+  segment->c = c_;
+  segment->owner = weak_from_this();
+  auto* bits = static_cast<uint32_t*>(memory);
+  segments_[bits] = segment->id;
+  // A fresh segment reads as zeros: black.
+  return Surface::Adopt(width, height, bits, std::move(segment));
+}
+
+uint32_t SharedSegments::Find(const uint32_t* bits) const {
+  auto found = segments_.find(bits);
+  return found == segments_.end() ? 0 : found->second;
+}
+
+Presenter::Presenter(xcb_connection_t* connection, xcb_window_t window,
+                     std::shared_ptr<SharedSegments> segments)
+    : c_(connection), window_(window), segments_(std::move(segments)) {
   if (c_ == nullptr || xcb_connection_has_error(c_)) return;
   Reply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window_), nullptr), &free);
@@ -56,7 +112,6 @@ Presenter::Presenter(xcb_connection_t* connection, xcb_window_t window)
   gc_ = xcb_generate_id(c_);
   const uint32_t values[] = {0, 0};  // black foreground, no exposure events
   xcb_create_gc(c_, gc_, window_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
-  shm_ = ServerHasShm(c_);
 }
 
 Presenter::~Presenter() {
@@ -64,41 +119,16 @@ Presenter::~Presenter() {
 }
 
 void Presenter::Adopt(Surface& image) {
-  if (!usable_ || !shm_ || image.Empty() || image.Bits() == sharedBits_) return;
-  const size_t bytes = static_cast<size_t>(image.Width()) * image.Height() * 4;
-  const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (id < 0) return;
-  void* memory = ::shmat(id, nullptr, 0);
-  if (memory == reinterpret_cast<void*>(-1)) {
-    ::shmctl(id, IPC_RMID, nullptr);
-    return;
-  }
-  auto segment = std::make_shared<Segment>();
-  segment->memory = memory;
-  segment->id = xcb_generate_id(c_);
-  std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
-      xcb_request_check(c_, xcb_shm_attach_checked(c_, segment->id, static_cast<uint32_t>(id), 1)),
-      &free);
-  // Marked for removal at once: the kernel frees it when both sides have
-  // let go, however this process ends.
-  ::shmctl(id, IPC_RMID, nullptr);
-  if (error) {
-    // A server that cannot reach our memory (another machine's) shares none.
-    shm_ = false;
-    return;
-  }
-  segment->c = c_;
-  auto* bits = static_cast<uint32_t*>(memory);
-  Surface shared = Surface::Adopt(image.Width(), image.Height(), bits, segment);
+  if (!usable_ || !segments_ || image.Empty() || segments_->Find(image.Bits()) != 0) return;
+  Surface shared = segments_->Make(image.Width(), image.Height());
   if (shared.Empty()) return;
-  std::memcpy(bits, image.Bits(), bytes);
+  BitBlt(shared, 0, 0, image.Width(), image.Height(), image, 0, 0, SRCCOPY);
+  shared.TakeDamage();
   // Tracking starts afresh with all of it damaged: whatever was pending is
   // in there.
   const bool tracking = image.Tracking();
   image = std::move(shared);
   image.TrackDamage(tracking);
-  segment_ = segment->id;
-  sharedBits_ = image.Bits();
 }
 
 void Presenter::Put(const Surface& image, const std::vector<Rect>& rects) {
@@ -106,13 +136,14 @@ void Presenter::Put(const Surface& image, const std::vector<Rect>& rects) {
   for (const Rect& wanted : rects) {
     const Rect r = image.Empty() ? Rect{} : Intersect(wanted, image.Bounds());
     if (r.width > 0) {
-      if (shm_ && image.Bits() == sharedBits_) {
+      const uint32_t segment = segments_ ? segments_->Find(image.Bits()) : 0;
+      if (segment != 0) {
         xcb_shm_put_image(c_, window_, gc_, static_cast<uint16_t>(image.Width()),
                           static_cast<uint16_t>(image.Height()), static_cast<uint16_t>(r.x),
                           static_cast<uint16_t>(r.y), static_cast<uint16_t>(r.width),
                           static_cast<uint16_t>(r.height), static_cast<int16_t>(r.x),
                           static_cast<int16_t>(r.y), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          segment_, 0);
+                          segment, 0);
       } else {
         PutThroughConnection(image, r);
       }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/forms.h"
+#include "platform/x11/presenter.h"
 #include "platform/x11/x11_view.h"
 #include "platform/x11/x11_window.h"
 
@@ -110,6 +111,15 @@ X11Display::X11Display(EventLoop& loop, xcb_connection_t* connection, xcb_screen
     randr_ = version != nullptr;
     randrEvents_ = randr->first_event;
   }
+  segments_ = SharedSegments::For(connection);
+}
+
+Surface X11Display::NewSurface(int width, int height) {
+  if (segments_) {
+    Surface shared = segments_->Make(width, height);
+    if (!shared.Empty()) return shared;
+  }
+  return Surface::Blank(width, height);
 }
 
 X11Display::~X11Display() {

@@ -17,6 +17,7 @@
 
 namespace vx::platform {
 
+class SharedSegments;
 class X11Window;
 
 class X11Display : public Display {
@@ -38,6 +39,7 @@ class X11Display : public Display {
   void SetCursorVisible(bool visible) override;
   std::optional<Rect> ForeignWindowSize(intptr_t window) override;
   intptr_t RootWindow() override { return screen->root; }
+  Surface NewSurface(int width, int height) override;
   void Cover() override;
   bool Covered() const override;
   void LendInput() override;
@@ -57,6 +59,8 @@ class X11Display : public Display {
   // full-screen window; 0 when there is none.
   xcb_window_t TakeCover(const Rect& area);
   xcb_cursor_t BlankCursor();
+  // The memory this connection shares with the server; null when none.
+  const std::shared_ptr<SharedSegments>& segments() const { return segments_; }
   // Marks a window of ours as this process's, with the program's class and
   // its caption, as window managers and tools expect of every top-level
   // window.
@@ -92,6 +96,7 @@ class X11Display : public Display {
 
   std::string lockName_;
   std::map<std::string, xcb_atom_t> atoms_;
+  std::shared_ptr<SharedSegments> segments_;
   std::map<xcb_window_t, Handler> routes_;
   uint8_t randrEvents_ = 0;
   bool randr_ = false;

@@ -13,7 +13,7 @@ X11View::X11View(X11Display& display, xcb_window_t window, ViewEvents& events)
   // whoever made it.
   display_.Route(window_, [this](const xcb_generic_event_t& e) { Handle(e); });
   display_.Listen(window_, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE);
-  presenter_ = std::make_unique<Presenter>(display_.connection, window_);
+  presenter_ = std::make_unique<Presenter>(display_.connection, window_, display_.segments());
 }
 
 X11View::~X11View() {
@@ -45,8 +45,11 @@ void X11View::Clear() {
   // A framework's window is the framework's to clear or destroy; the root
   // window would keep the last frame for good.
   if (window_ != display_.screen->root || presented_ == nullptr) return;
-  xcb_clear_area(display_.connection, 0, window_, 0, 0, 0, 0);
-  xcb_flush(display_.connection);
+  xcb_connection_t* c = display_.connection;
+  xcb_clear_area(c, 0, window_, 0, 0, 0, 0);
+  // Asked and answered before the program ends: a server may drop what a
+  // client that has gone still had in its queue.
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 void X11View::Handle(const xcb_generic_event_t& event) {

@@ -126,7 +126,7 @@ void X11Window::Present(Surface& image) {
     image.TakeDamage();
     return;
   }
-  if (!presenter_) presenter_ = std::make_unique<Presenter>(display_.connection, window_);
+  if (!presenter_) presenter_ = std::make_unique<Presenter>(display_.connection, window_, display_.segments());
   if (!presenter_->Usable()) return;
   presenter_->Adopt(image);
   std::vector<Rect> damage = image.TakeDamage();
@@ -136,7 +136,7 @@ void X11Window::Present(Surface& image) {
 
 void X11Window::Expose(const Rect& area) {
   if (window_ == 0) return;
-  if (!presenter_) presenter_ = std::make_unique<Presenter>(display_.connection, window_);
+  if (!presenter_) presenter_ = std::make_unique<Presenter>(display_.connection, window_, display_.segments());
   static const Surface kNothing;
   presenter_->Put(presented_ != nullptr ? *presented_ : kNothing, {area});
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/null/null_platform.h"
+#include "platform/testing/boxes.h"
 
 namespace vx {
 namespace {

@@ -15,6 +15,8 @@ INI=$XDG_CONFIG_HOME/vexlar/Orvane.ini
 INST=$E2E_TMP/inst
 mkdir -p "$INST/data" "$E2E_TMP/pristine"
 cp "$VEXLAR" "$INST/vexlar"
+# The modules go with it: the boxes and the dialog are in one of them.
+cp "$BUILD"/vexlar-*.so "$INST/"
 cp "$BUILD"/data/* "$E2E_TMP/pristine/"
 cp "$E2E_TMP"/pristine/* "$INST/data/"
 VEXLAR=$INST/vexlar
@@ -89,13 +91,19 @@ end_with_key() {
   ended_cleanly "$1"
 }
 
+# shown_after PID COUNT: the full-screen window shows, and COUNT boxes have
+# been answered. The monitors are covered before any box can show, so the
+# window is there from the start and the boxes stand above it.
+shown_after() { full_screen "$1" && [ "${#BOXES[@]}" -ge "$2" ]; }
+
 # saver_case WHAT EXPECTED-TITLES ARGS...: a full-screen run that shows the
-# expected boxes (titles joined by commas), then its window, and ends on a key.
+# expected boxes (titles joined by commas) over its window, and ends on a key.
 saver_case() {
-  local what=$1 expected=$2 shown=0
+  local what=$1 expected=$2 shown=0 count
   shift 2
+  count=$(tr ',' '\n' <<<"$expected" | grep -c .)
   start_vexlar "$@"
-  answer_boxes "$VEXLAR_PID" 15 full_screen "$VEXLAR_PID" || shown=1
+  answer_boxes "$VEXLAR_PID" 15 shown_after "$VEXLAR_PID" "$count" || shown=1
   check "$what: boxes [$expected]" test "$(titles)" = "$expected"
   check "$what: the saver window shows" test "$shown" = 0
   check "$what: a key ends the run cleanly" end_with_key "$VEXLAR_PID"
@@ -174,6 +182,25 @@ damage() {
   esac
 }
 repair() { cp "$E2E_TMP/pristine/$1" "$INST/data/$1"; }
+
+# A saver starts while its user is away: while its first box waits for an
+# answer, the screen is already covered in black (the desktop is grey), and
+# the box stands above the cover and takes the key.
+xsetroot -solid grey50
+corners_black() {
+  screen_black 60x60+0+0 && screen_black 60x60+740+0 && screen_black 60x60+0+540 &&
+    screen_black 60x60+740+540
+}
+damage potmask.bmp missing
+start_vexlar /s
+check "a box at the start stands over a covered screen" wait_for 10 bash -c \
+  "[ -n \"\$(xdotool search --all --onlyvisible --pid $VEXLAR_PID --name '^Vexlar\$')\" ]"
+check "everything but the box is black" corners_black
+box=$(box_of "$VEXLAR_PID")
+[ -n "$box" ] && press "$box" Return
+check "after OK the run goes on and ends on a key" end_with_key "$VEXLAR_PID"
+repair potmask.bmp
+xsetroot -solid black
 
 # A full-screen run on each picture: one plain box for each surface it
 # fails to make (the buffer picture makes two), and the run goes on.

@@ -68,4 +68,21 @@ check "and leaves the rest of the screen black" only_centre_drawn
 xdotool key space
 check "a key ends the run" wait_for 2 gone "$VEXLAR_PID"
 check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
+
+# Scale settings nobody could mean: the saver's screens never read them, and
+# the dialog leaves them out, says so once and opens at its designed size.
+for scale in 0 nan -1 1e9; do
+  QT_SCALE_FACTOR=$scale start_vexlar /s
+  check "QT_SCALE_FACTOR=$scale: the saver still covers the screen" wait_for 10 centre_drawn
+  xdotool key space
+  check "QT_SCALE_FACTOR=$scale: and a key ends it" wait_for 2 gone "$VEXLAR_PID"
+done
+QT_SCALE_FACTOR=100 start_vexlar /c
+check "QT_SCALE_FACTOR=100: the options dialog opens" wait_for 10 opened
+w=$(xwininfo -id "$(dialog)" | awk '/Width:/{print $NF}')
+check "at its designed size" test "$w" = 417
+check "and the scale left out is named once" \
+  test "$(grep -c 'ignoring QT_SCALE_FACTOR=100' "$E2E_TMP/out.txt")" = 1
+kill -TERM "$VEXLAR_PID"
+check "SIGTERM ends the dialog" wait_for 5 gone "$VEXLAR_PID"
 finish

@@ -151,12 +151,20 @@ ENDINGS
 
 # No window named: the root window.
 torch_scenes "$E2E_TMP/root" 800x600 0
+xsetroot -solid grey50
 start_vexlar --root
 check "--root without XSCREENSAVER_WINDOW draws into the root window" \
   wait_for 5 screen_shows 0 0 "$E2E_TMP"/root?.png
 check "and opens no window of its own" test -z "$(our_windows "$VEXLAR_PID")"
 kill -TERM "$VEXLAR_PID"
 check "SIGTERM ends it" ends_within 5 "$VEXLAR_PID"
+# Nobody else would take its last frame away again.
+desktop_again() {
+  [ "$(import -window root -crop "${TORCH_W}x$TORCH_H+$(centred 800 $TORCH_W)+$(centred 600 $TORCH_H)" \
+    +repage png:- | convert - -format '%[min] %[max]' info:)" = "32639 32639" ]
+}
+check "and the root window shows the desktop again where the torch was" wait_for 2 desktop_again
+xsetroot -solid black
 torch_scenes "$E2E_TMP/second" 320x240 0
 second_screen_shows() { DISPLAY=$DISPLAY.1 screen_shows 0 0 "$E2E_TMP"/second?.png; }
 DISPLAY=$DISPLAY.1 start_vexlar --root
@@ -208,4 +216,11 @@ done <<'INVALID'
 XSCREENSAVER_WINDOW=junk -root
 XSCREENSAVER_WINDOW=123456789 --root
 INVALID
+# A pixmap is no window: nothing shows what is drawn into it.
+start_host --at 500,300 --pixmap
+status=0
+timeout 5 "$VEXLAR" -window-id "$HOST_PIXMAP" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" || status=$?
+check "a pixmap's id: exits with status 1" test "$status" = 1
+check "a pixmap's id: says why on stderr" grep -q '^vexlar: no window' "$E2E_TMP/err.txt"
+echo destroy >&"$HOST_IN"
 finish

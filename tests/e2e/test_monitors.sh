@@ -60,6 +60,25 @@ check "a monitor removed during the run loses its window" \
   wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0"
 check "and nothing is left on the screen where it was" wait_for 2 screen_black 640x800+1920+0
 check "the run goes on" running "$VEXLAR_PID"
+# What the X server keeps for the run: as much after ten more changes of
+# layout as before them.
+server_resources() {
+  # xrestop pads the PID to five places: "PID: 9123 ", "PID:28408 ".
+  xrestop -b -m 1 | awk -v pid="PID: *$VEXLAR_PID " '
+    $0 ~ pid { mine = 1; next }
+    mine && /^[^\t]/ { exit }
+    mine && /windows|GCs|pixmaps|cursors|pictures/ { printf "%s ", $0 }'
+}
+before=$(server_resources)
+check "the X server tells what the run keeps" test -n "$before"
+for round in 1 2 3 4 5; do
+  xrandr --setmonitor far 640/169x800/212+1920+0 none
+  wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0 640x800+1920+0"
+  xrandr --delmonitor far
+  wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0"
+done
+check "ten changes of layout leave nothing behind at the X server" \
+  test "$(server_resources)" = "$before"
 xdotool key space
 check "a key ends the run" wait_for 2 gone "$VEXLAR_PID"
 check "no window of ours is left" wait_for 2 bash -c \

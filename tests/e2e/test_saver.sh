@@ -43,6 +43,21 @@ wait_for 5 started
 xdotool mousemove 300 200 click 1
 check "a click ends the run" wait_for 2 gone "$VEXLAR_PID"
 
+# The message is a label of its own: a click on it does not end the run, a
+# click beside it does. It stands at the bottom centre, 10 pixels above the
+# bottom edge.
+printf '[Vexlar]\nmusicchoice= 3\nmessage=1\nmessagetext=Click here\n' \
+  >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+start_vexlar /s
+wait_for 5 started
+# The label's box: the widest black-backed band of its rows in the middle.
+message_top=$((600 - 10 - 12))
+xdotool mousemove 400 "$message_top" click 1
+check "a click on the message does not end the run" stays_running 1 "$VEXLAR_PID"
+xdotool mousemove 400 300 click 1
+check "a click beside it does" wait_for 2 gone "$VEXLAR_PID"
+rm "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+
 start_vexlar
 wait_for 5 started
 kill -TERM "$VEXLAR_PID"

@@ -24,6 +24,35 @@ wait_for 5 gone "$VEXLAR_PID"
 echo destroy >&"$HOST_IN"
 wait_for 5 gone "$HOST_PID"
 
+# Another program unmaps, moves or resizes the saver's window: it comes back
+# over its monitor at once, above the rest, and keys still end the run.
+start_vexlar /s
+check "the saver covers the screen again" wait_for 5 saver_on_top
+saver_window() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$VEXLAR_PID" --name '' 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 800' && { echo "$w"; return 0; }
+  done
+  return 1
+}
+window=$(saver_window)
+check "its window is found" test -n "$window"
+placed_right() {
+  xwininfo -id "$window" | grep -q 'Map State: IsViewable' &&
+    xwininfo -id "$window" | grep -q 'Absolute upper-left X:  0' &&
+    xwininfo -id "$window" | grep -q 'Width: 800' && xwininfo -id "$window" | grep -q 'Height: 600'
+}
+xdotool windowunmap "$window"
+check "unmapped by another program, it is mapped again" wait_for 3 placed_right
+check "and shows the scene" wait_for 3 saver_on_top
+xdotool windowmove "$window" 200 150
+check "moved by another program, it goes back over its monitor" wait_for 3 placed_right
+xdotool windowsize "$window" 300 200
+check "resized by another program, it takes its monitor's size again" wait_for 3 placed_right
+check "and shows the whole scene" wait_for 3 saver_on_top
+xdotool key space
+check "a key still ends the run" wait_for 3 gone "$VEXLAR_PID"
+
 # Under a locker's grab the saver takes no keyboard, and the locker's own
 # window, mapped later, stays on top.
 "$VEXLAR_BUILD_DIR/tests/grab_input" >"$E2E_TMP/grab.txt" &

@@ -13,17 +13,18 @@
 
 #include "config/configuration.h"
 #include "config/messageentry.h"
-#include "platform/win32/controls_win32.h"
 #include "platform/win32/dpi_win32.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/window_win32.h"
 
 namespace vx::testing {
 namespace {
 
 using platform::Control;
-using platform::ControlImpl;
-using platform::FormImpl;
 using platform::Rect;
-using Kind = ControlImpl::Kind;
+using platform::Win32Control;
+using platform::Win32Window;
+using Kind = platform::ControlKind;
 
 int RunDpi() {
   const char* dpi = std::getenv("VEXLAR_TEST_DPI");
@@ -39,7 +40,7 @@ Rect At(const Rect& r, int dpi) {
 }
 
 HWND WindowOf(const platform::Form& form) { return reinterpret_cast<HWND>(form.NativeId()); }
-HWND WindowOf(const Control& control) { return ControlImpl::Of(control)->hwnd; }
+HWND WindowOf(const Control& control) { return platform::Win32ControlOf(control).hwnd; }
 
 RECT Client(HWND hwnd) {
   RECT r{};
@@ -55,7 +56,7 @@ LOGFONTW FontOf(HWND hwnd) {
 
 // What a caption shows: "&" marks the next letter and "&&" is one "&",
 // except in labels, which show their text as it is.
-std::wstring Shown(const ControlImpl& c) {
+std::wstring Shown(const Win32Control& c) {
   const HWND hwnd = c.groupBox != nullptr ? c.groupBox : c.hwnd;
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
   text.resize(
@@ -72,7 +73,7 @@ std::wstring Shown(const ControlImpl& c) {
 // The room a control's caption has at the DPI: beside a check box's box or
 // an option button's circle (13 design units and a gap of 4), inside a
 // button's edges, after a frame's corner and before its other.
-int Room(const ControlImpl& c, int dpi) {
+int Room(const Win32Control& c, int dpi) {
   const HWND hwnd = c.groupBox != nullptr ? c.groupBox : c.hwnd;
   const int width = Client(hwnd).right;
   switch (c.kind) {
@@ -90,9 +91,9 @@ int Room(const ControlImpl& c, int dpi) {
 
 // Every control with a caption whose caption, in the font its window draws
 // it with, is wider than its room or taller than the control.
-std::vector<std::string> CutCaptions(const FormImpl& form) {
+std::vector<std::string> CutCaptions(const Win32Window& form) {
   std::vector<std::string> cut;
-  for (const ControlImpl* c : form.controls) {
+  for (const Win32Control* c : form.controls) {
     if (c->kind == Kind::kText || c->kind == Kind::kCombo || c->kind == Kind::kPicture ||
         c->kind == Kind::kScroll) {
       continue;
@@ -172,7 +173,7 @@ class DialogsAtDpi : public ::testing::Test {
     EXPECT_EQ(client.bottom, At(397, dpi));
     for (const auto& [control, design] : Designed()) {
       EXPECT_EQ(control->Geometry(), At(design, dpi))
-          << platform::Utf8(Shown(*ControlImpl::Of(*control)));
+          << platform::Utf8(Shown(platform::Win32ControlOf(*control)));
     }
     // A closed drop-down list is never lower than its font needs, which at
     // larger scales is a pixel or two more than the design's height.
@@ -201,13 +202,14 @@ TEST_F(DialogsAtDpi, TheOptionsDialogIsItsDesignScaledByTheDpi) {
 }
 
 TEST_F(DialogsAtDpi, EveryCaptionIsWholeInTheDialogsFont) {
-  EXPECT_EQ(CutCaptions(*FormImpl::Of(*dialog_)), std::vector<std::string>{});
+  EXPECT_EQ(CutCaptions(platform::Win32WindowOf(*dialog_)), std::vector<std::string>{});
   dialog_->change_Click();
   ASSERT_NE(dialog_->messageEntry, nullptr);
   const RECT client = Client(WindowOf(*dialog_->messageEntry));
   EXPECT_EQ(client.right, At(345, RunDpi()));
   EXPECT_EQ(client.bottom, At(95, RunDpi()));
-  EXPECT_EQ(CutCaptions(*FormImpl::Of(*dialog_->messageEntry)), std::vector<std::string>{});
+  EXPECT_EQ(CutCaptions(platform::Win32WindowOf(*dialog_->messageEntry)),
+            std::vector<std::string>{});
 }
 
 // The system's dialog font at the display's DPI, neither scaled again nor
@@ -216,7 +218,7 @@ TEST_F(DialogsAtDpi, TheFontIsTheSystemsDialogFont) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
-  for (const ControlImpl* c : FormImpl::Of(*dialog_)->controls) {
+  for (const Win32Control* c : platform::Win32WindowOf(*dialog_).controls) {
     if (c->kind == Kind::kScroll) continue;  // no text, no font
     const LOGFONTW face = FontOf(c->groupBox != nullptr ? c->groupBox : c->hwnd);
     EXPECT_EQ(face.lfHeight, metrics.lfMessageFont.lfHeight) << platform::Utf8(Shown(*c));
@@ -294,7 +296,7 @@ TEST_F(DialogsAtDpi, AMoveToAMonitorOfAnotherScaleIsFollowed) {
   const LONG height = FontOf(WindowOf(dialog_->cmdOK)).lfHeight;
   EXPECT_LE(std::abs(height - MulDiv(heightBefore, other, dpi)), 1)
       << heightBefore << " " << height;
-  EXPECT_EQ(CutCaptions(*FormImpl::Of(*dialog_)), std::vector<std::string>{});
+  EXPECT_EQ(CutCaptions(platform::Win32WindowOf(*dialog_)), std::vector<std::string>{});
   const auto icon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
   EXPECT_NE(icon, iconBefore);
   ICONINFO info{};

@@ -235,9 +235,10 @@ TEST_F(ControlsTest, EnterClicksTheDefaultButtonOrTheFocusedOneAndAltTheMnemonic
   PressKey(GetFocus(), VK_TAB);
   EXPECT_TRUE(apply.HasFocus());
 
-  // The default moves: one default button a window.
+  // The default moves: the window shows one default button.
   cancel.SetDefault(true);
-  EXPECT_FALSE(apply.Default());
+  EXPECT_EQ(GetWindowLongPtrW(WindowOf(form_, apply), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  EXPECT_EQ(GetWindowLongPtrW(WindowOf(form_, cancel), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   text.SetFocus();
   PressKey(GetFocus(), VK_RETURN);
   EXPECT_EQ(cancelled, 3);
@@ -399,7 +400,7 @@ class PictureTest : public ControlsTest {
 };
 
 TEST_F(PictureTest, LoadReadsBmpAndPngAndNothingElse) {
-  const Picture bmp = Picture::Load(WriteBmp());
+  const Picture bmp = Picture::Load(platform_, WriteBmp());
   ASSERT_FALSE(bmp.Empty());
   EXPECT_EQ(bmp.Width(), 3);
   EXPECT_EQ(bmp.Height(), 2);
@@ -409,7 +410,7 @@ TEST_F(PictureTest, LoadReadsBmpAndPngAndNothingElse) {
   EXPECT_EQ(bmp.Pixel(3, 0), 0xFFFFFFFFu);
   EXPECT_EQ(bmp.Pixel(-1, 0), 0xFFFFFFFFu);
 
-  const Picture png = Picture::Load(WritePng(20, 10, 0x336699));
+  const Picture png = Picture::Load(platform_, WritePng(20, 10, 0x336699));
   ASSERT_FALSE(png.Empty());
   EXPECT_EQ(png.Width(), 20);
   EXPECT_EQ(png.Pixel(0, 0), 0x102030u);
@@ -418,7 +419,7 @@ TEST_F(PictureTest, LoadReadsBmpAndPngAndNothingElse) {
   for (const std::string& bad :
        {Write("text.png", "not a picture"), (dir_ / "missing.bmp").string(), dir_.string(),
         Write("cut.bmp", "BM\x10\x00")}) {
-    EXPECT_TRUE(Picture::Load(bad).Empty()) << bad;
+    EXPECT_TRUE(Picture::Load(platform_, bad).Empty()) << bad;
   }
   EXPECT_TRUE(Picture() == Picture());
   const Picture copy = bmp;
@@ -430,7 +431,7 @@ TEST_F(PictureTest, PictureBoxShowsItsPictureAtTheTopLeftOfABlackSunkenBox) {
   form_.Show();
   const HWND hwnd = WindowOf(form_, box);
   EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
-  box.SetPicture(Picture::Load(WritePng(20, 10, 0x336699)));
+  box.SetPicture(Picture::Load(platform_, WritePng(20, 10, 0x336699)));
   Pump();
   EXPECT_EQ(ScreenPixel(hwnd, 0, 0), 0x102030u);
   EXPECT_EQ(ScreenPixel(hwnd, 19, 9), 0x336699u);

@@ -1,5 +1,7 @@
 // Forms, timers, presenting, embedding and foreign windows on the Windows
 // backend, checked through the system's own view of the windows.
+#include <algorithm>
+
 #include "platform/controls.h"
 #include "platform/win32/tests/win32_fixture.h"
 
@@ -155,6 +157,66 @@ TEST_F(FormTest, ATickThatThrowsStopsThereAndTheEndComesOutOfTheLoop) {
   EXPECT_THROW(PumpUntil([] { return false; }), EndOfProgram);
 }
 
+// A tick that shows a box runs the box's own message loop: the timer keeps
+// ticking there for other timers, but its own tick is not started again
+// until the first has returned.
+TEST_F(FormTest, ATickIsNotStartedAgainWhileItRuns) {
+  int ticks = 0, depth = 0, deepest = 0, others = 0;
+  platform::Timer other(platform_, [&] { ++others; });
+  other.SetInterval(10);
+  other.SetEnabled(true);
+  platform::Timer timer(platform_, [&] {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    // A loop like a box's, for the time of several ticks.
+    if (ticks == 1) PumpUntil([] { return false; }, 200);
+    --depth;
+  });
+  timer.SetInterval(10);
+  timer.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+  EXPECT_EQ(deepest, 1);
+  EXPECT_GE(others, 5) << "the other timer ticked on inside the loop";
+}
+
+// The full-screen run starts under a black cover of every monitor; a
+// full-screen window shown over a monitor takes its cover's place.
+TEST_F(FormTest, TheCoverIsBlackAboveAllUntilAFullScreenWindowTakesItsPlace) {
+  auto covers = [] {
+    std::vector<HWND> found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM list) {
+          wchar_t name[32];
+          GetClassNameW(hwnd, name, 32);
+          if (lstrcmpW(name, L"VexlarCover") == 0 && IsWindowVisible(hwnd)) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  platform_.CoverMonitors();
+  const std::vector<Rect> monitors = platform_.Monitors();
+  const std::vector<HWND> shown = covers();
+  ASSERT_EQ(shown.size(), monitors.size());
+  RECT r{};
+  GetWindowRect(shown[0], &r);
+  EXPECT_EQ((Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}), monitors[0]);
+  EXPECT_NE(GetWindowLongPtrW(shown[0], GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_EQ(ScreenPixel(shown[0], 5, 5), 0u);
+  EXPECT_EQ(GetActiveWindow(), nullptr) << "a cover takes no keyboard";
+
+  RecordingForm form(platform_, FormKind::kFullScreen);
+  form.SetMonitor(0);
+  form.Show();
+  Pump();
+  EXPECT_EQ(covers().size(), monitors.size() - 1);
+  EXPECT_FALSE(IsWindow(shown[0]));
+  EXPECT_TRUE(IsWindowVisible(Handle(form)));
+}
+
 // A surface of four coloured quarters.
 Surface Quarters(int width, int height) {
   Surface s = Surface::Blank(width, height);
@@ -227,10 +289,15 @@ TEST_F(FormTest, FullScreenCoversItsMonitorAboveAllAndHearsKeysAndClicks) {
   ASSERT_EQ(form.keysPressed.size(), 1u);
   EXPECT_EQ(form.keysPressed[0], 'k');
 
-  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 12));
+  PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 12));
   Pump();
-  EXPECT_EQ(form.clicks, 1);
+  EXPECT_EQ(form.clicks, (std::vector<std::pair<int, int>>{{10, 12}})) << "where it was clicked";
+  // A button let go outside the window is no click.
+  PostMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 12));
+  PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(-5, 12));
+  Pump();
+  EXPECT_EQ(form.clicks.size(), 1u);
   PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
   Pump();
   EXPECT_EQ(form.doubleClicks, 1);
@@ -338,7 +405,7 @@ TEST_F(FormTest, ForeignViewDrawsIntoAWindowItDoesNotOwnAndSeesItGo) {
   int gone = 0;
   {
     platform::ForeignView view(platform_, host.id());
-    EXPECT_EQ(platform_.foreignViews, 1);
+    EXPECT_EQ(platform_.OpenWindows(), 1) << "a view drawn in keeps the program running";
     EXPECT_EQ(view.Size(), (Rect{0, 0, 64, 48}));
     view.OnDestroyed([&] { ++gone; });
     Surface image = Quarters(64, 48);
@@ -349,7 +416,7 @@ TEST_F(FormTest, ForeignViewDrawsIntoAWindowItDoesNotOwnAndSeesItGo) {
     EXPECT_TRUE(PumpUntil([&] { return gone > 0; }));
     EXPECT_FALSE(view.Size().has_value());
   }
-  EXPECT_EQ(platform_.foreignViews, 0);
+  EXPECT_EQ(platform_.OpenWindows(), 0);
 }
 
 TEST_F(FormTest, ForeignWindowSizeNamesOnlyRealWindowsThatAreNotTheDesktop) {

@@ -13,6 +13,7 @@
 
 #include "platform/forms.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/window_win32.h"
 
 namespace vx::testing {
 
@@ -76,25 +77,25 @@ class Win32Fixture : public ::testing::Test {
 // A window that counts what happens to it.
 class RecordingForm : public platform::Form {
  public:
-  RecordingForm(platform::Platform& platform, platform::FormKind kind) : Form(platform, kind) {}
+  RecordingForm(platform::Platform& platform, platform::FormKind kind) : Form(platform, kind) {
+    OnLoad([this] { ++loads; });
+    OnActivate([this] { ++activations; });
+    OnQueryUnload([this] { return allowUnload; });
+    OnUnload([this] { ++unloads; });
+    OnClick([this](int x, int y) { clicks.emplace_back(x, y); });
+    OnDoubleClick([this] { ++doubleClicks; });
+    OnKeyDown([this](int key) { keysDown.push_back(key); });
+    OnKeyPress([this](int code) {
+      keysPressed.push_back(code);
+      if (onKeyPress) onKeyPress(code);
+    });
+  }
 
-  int loads = 0, activations = 0, unloads = 0, clicks = 0, doubleClicks = 0;
+  int loads = 0, activations = 0, unloads = 0, doubleClicks = 0;
   bool allowUnload = true;
+  std::vector<std::pair<int, int>> clicks;
   std::vector<int> keysDown, keysPressed;
   std::function<void(int)> onKeyPress;
-
- protected:
-  void OnLoad() override { ++loads; }
-  void OnActivate() override { ++activations; }
-  bool OnQueryUnload() override { return allowUnload; }
-  void OnUnload() override { ++unloads; }
-  void OnClick() override { ++clicks; }
-  void OnDoubleClick() override { ++doubleClicks; }
-  void OnKeyDown(int key) override { keysDown.push_back(key); }
-  void OnKeyPress(int code) override {
-    keysPressed.push_back(code);
-    if (onKeyPress) onKeyPress(code);
-  }
 };
 
 inline HWND Handle(const platform::Form& form) { return reinterpret_cast<HWND>(form.NativeId()); }

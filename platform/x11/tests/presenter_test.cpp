@@ -118,7 +118,7 @@ class PresenterTest : public ::testing::Test {
 
 TEST_F(PresenterTest, ASurfaceGoesIntoAForeignWindowExactly) {
   const xcb_window_t window = server.MakeWindow(64, 48);
-  Presenter presenter(server.connection(), window);
+  Presenter presenter(server.connection(), window, SharedSegments::For(server.connection()));
   ASSERT_TRUE(presenter.Usable());
   Surface image = PatternSurface(64, 48);
   const uint32_t* before = image.Bits();
@@ -132,9 +132,30 @@ TEST_F(PresenterTest, ASurfaceGoesIntoAForeignWindowExactly) {
   }
 }
 
+// A surface made in shared memory from the start is shown from there: the
+// first frame costs no copy of the picture.
+TEST_F(PresenterTest, ASurfaceMadeSharedIsShownWithoutACopy) {
+  const xcb_window_t window = server.MakeWindow(64, 48);
+  auto segments = SharedSegments::For(server.connection());
+  ASSERT_NE(segments, nullptr);
+  Presenter presenter(server.connection(), window, segments);
+  Surface image = segments->Make(64, 48);
+  ASSERT_FALSE(image.Empty());
+  EXPECT_EQ(image.Pixel(3, 3), 0u);  // made black
+  BitBlt(image, 0, 0, 64, 48, PatternSurface(64, 48), 0, 0, SRCCOPY);
+  const uint32_t* before = image.Bits();
+  presenter.Adopt(image);
+  EXPECT_EQ(image.Bits(), before);
+  presenter.Put(image, {image.Bounds()});
+  EXPECT_EQ(server.PixelAt(window, 10, 7), Pattern(10, 7));
+  // The segment leaves with its last surface.
+  image = Surface();
+  EXPECT_EQ(segments->Find(before), 0u);
+}
+
 TEST_F(PresenterTest, OnlyTheGivenRectanglesChangeAndBeyondThePictureIsBlack) {
   const xcb_window_t window = server.MakeWindow(80, 60);
-  Presenter presenter(server.connection(), window);
+  Presenter presenter(server.connection(), window, SharedSegments::For(server.connection()));
   Surface image = PatternSurface(64, 48);
   presenter.Adopt(image);
   BitBlt(image, 0, 0, 64, 48, NoSurface(), 0, 0, BLACKNESS);
@@ -148,7 +169,9 @@ TEST_F(PresenterTest, OnlyTheGivenRectanglesChangeAndBeyondThePictureIsBlack) {
 // on another machine) the same pixels arrive through the connection.
 TEST_F(PresenterTest, WithoutSharedMemoryThePixelsGoThroughTheConnection) {
   const xcb_window_t window = server.MakeWindow(300, 180);
-  Presenter presenter(server.connection(), window);
+  Presenter presenter(server.connection(), window, nullptr);
+  Surface unused = PatternSurface(300, 180);
+  presenter.Adopt(unused);  // nothing to share it through: it stays where it is
   Surface image = PatternSurface(300, 180);
   presenter.Put(image, {image.Bounds()});
   for (auto [x, y] : {std::pair{0, 0}, {299, 179}, {150, 90}}) {
