@@ -9,7 +9,7 @@
 namespace vx::platform {
 
 OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
-    : display_(display), output_(output), presenter_(display.connection, display.shm) {
+    : display_(display), output_(output), presenter_(display.connection, display.shm, display.frames()) {
   surface_ = wl_compositor_create_surface(display.compositor);
   layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell, surface_, output,
                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vexlar");

@@ -17,18 +17,51 @@ constexpr size_t kMaxBuffers = 3;
 
 }  // namespace
 
-// A buffer's memory, mapped here and shared with the compositor; unmapped
-// when neither the presenter nor a surface living in it needs it.
-struct ShmPresenter::Mapping {
-  void* bits = MAP_FAILED;
-  size_t bytes = 0;
-  ~Mapping() {
-    if (bits != MAP_FAILED) ::munmap(bits, bytes);
-  }
-};
+std::shared_ptr<SharedMemory> SharedMemory::Make(size_t bytes) {
+  auto memory = std::make_shared<SharedMemory>();
+  memory->fd = ::memfd_create("vexlar-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (memory->fd < 0 || ::ftruncate(memory->fd, static_cast<off_t>(bytes)) != 0) return nullptr;
+  void* bits = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory->fd, 0);
+  if (bits == MAP_FAILED) return nullptr;
+  memory->bits = bits;
+  memory->bytes = bytes;
+  // The compositor may rely on the size staying as it is.
+  ::fcntl(memory->fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
+  // The pages are made at once, in one call, rather than one trap at a time
+  // when the first frame is drawn into them.
+  ::madvise(bits, bytes, MADV_POPULATE_WRITE);
+  return memory;
+}
 
-ShmPresenter::ShmPresenter(wl_display* connection, wl_shm* shm)
-    : connection_(connection), shm_(shm) {}
+SharedMemory::~SharedMemory() {
+  if (bits != nullptr) ::munmap(bits, bytes);
+  if (fd >= 0) ::close(fd);
+}
+
+Surface SharedFrames::Make(int width, int height) {
+  if (width <= 0 || height <= 0 || width > Surface::kMaxSide || height > Surface::kMaxSide) {
+    return {};
+  }
+  std::shared_ptr<SharedMemory> memory =
+      SharedMemory::Make(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  if (!memory) return {};
+  std::erase_if(made_, [](const auto& entry) { return entry.second.expired(); });
+  made_[memory->bits] = memory;
+  auto* bits = static_cast<uint32_t*>(memory->bits);
+  return Surface::Adopt(width, height, bits, std::move(memory));
+}
+
+std::shared_ptr<SharedMemory> SharedFrames::Find(const Surface& image) const {
+  auto found = made_.find(image.Bits());
+  if (found == made_.end()) return nullptr;
+  std::shared_ptr<SharedMemory> memory = found->second.lock();
+  const size_t bytes = static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 4;
+  return memory && memory->bytes == bytes ? memory : nullptr;
+}
+
+ShmPresenter::ShmPresenter(wl_display* connection, wl_shm* shm,
+                           std::shared_ptr<const SharedFrames> frames)
+    : connection_(connection), shm_(shm), frames_(std::move(frames)) {}
 
 ShmPresenter::~ShmPresenter() {
   for (auto& buffer : buffers_) Drop(*buffer);
@@ -53,30 +86,19 @@ void ShmPresenter::Released(void* data, wl_buffer*) {
   }
 }
 
-ShmPresenter::Buffer* ShmPresenter::Allocate(int width, int height) {
+ShmPresenter::Buffer* ShmPresenter::Allocate(int width, int height,
+                                             std::shared_ptr<SharedMemory> memory) {
   const size_t stride = static_cast<size_t>(width) * 4;
   const size_t bytes = stride * static_cast<size_t>(height);
-  const int fd = ::memfd_create("vexlar-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return nullptr;
-  auto memory = std::make_shared<Mapping>();
-  if (::ftruncate(fd, static_cast<off_t>(bytes)) == 0) {
-    memory->bits = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    memory->bytes = bytes;
-  }
-  if (memory->bits == MAP_FAILED) {
-    ::close(fd);
-    return nullptr;
-  }
-  // The compositor may rely on the size staying as it is.
-  ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
+  if (!memory) memory = SharedMemory::Make(bytes);
+  if (!memory) return nullptr;
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, memory->fd, static_cast<int32_t>(bytes));
   auto buffer = std::make_unique<Buffer>();
   buffer->presenter = this;
   // XRGB8888 words are the surfaces' own 0x00RRGGBB pixels.
   buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride),
                                              WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
-  ::close(fd);
   buffer->memory = std::move(memory);
   buffer->width = width;
   buffer->height = height;
@@ -84,6 +106,17 @@ ShmPresenter::Buffer* ShmPresenter::Allocate(int width, int height) {
   wl_buffer_add_listener(buffer->buffer, &kListener, buffer.get());
   buffers_.push_back(std::move(buffer));
   return buffers_.back().get();
+}
+
+bool ShmPresenter::MakeRoom(int width, int height) {
+  if (buffers_.size() < kMaxBuffers) return true;
+  auto old = std::find_if(buffers_.begin(), buffers_.end(), [&](const auto& b) {
+    return !b->busy && (b->width != width || b->height != height);
+  });
+  if (old == buffers_.end()) return false;
+  Drop(**old);
+  buffers_.erase(old);
+  return true;
 }
 
 ShmPresenter::Buffer* ShmPresenter::Holding(const Surface& image) {
@@ -102,16 +135,7 @@ ShmPresenter::Buffer* ShmPresenter::Free(int width, int height, size_t most) {
   }
   size_t ofSize = 0;
   for (auto& buffer : buffers_) ofSize += buffer->width == width && buffer->height == height;
-  if (ofSize >= most) return nullptr;
-  if (buffers_.size() >= kMaxBuffers) {
-    // Buffers of a size no longer drawn are let go of first.
-    auto old = std::find_if(buffers_.begin(), buffers_.end(), [&](const auto& b) {
-      return !b->busy && (b->width != width || b->height != height);
-    });
-    if (old == buffers_.end()) return nullptr;
-    Drop(**old);
-    buffers_.erase(old);
-  }
+  if (ofSize >= most || !MakeRoom(width, height)) return nullptr;
   return Allocate(width, height);
 }
 
@@ -140,6 +164,14 @@ bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
   if (image.Empty()) return false;
   waiting_ = nullptr;
   Buffer* current = Holding(image);
+  if (current == nullptr && frames_ != nullptr) {
+    // A surface made in memory of its own is shown where it is.
+    if (std::shared_ptr<SharedMemory> own = frames_->Find(image);
+        own && MakeRoom(image.Width(), image.Height())) {
+      current = Allocate(image.Width(), image.Height(), std::move(own));
+      if (current != nullptr) whole = true;
+    }
+  }
   if (current == nullptr) {
     // The first frame, or one of a new size: the surface moves into shared
     // memory once.

@@ -10,6 +10,7 @@
 
 #include <wayland-client.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,9 +18,35 @@
 
 namespace vx::platform {
 
+// Memory the compositor can be handed (a memfd), mapped here; unmapped and
+// closed when neither a buffer nor a surface living in it needs it.
+struct SharedMemory {
+  // Null when the system gives no more.
+  static std::shared_ptr<SharedMemory> Make(size_t bytes);
+  ~SharedMemory();
+  void* bits = nullptr;
+  size_t bytes = 0;
+  int fd = -1;
+};
+
+// Surfaces made in such memory: a scene's buffer made here is shown without
+// its first frame being copied. The display keeps one for its presenters.
+class SharedFrames {
+ public:
+  // A black surface in memory of its own; empty when none can be had.
+  Surface Make(int width, int height);
+  // The memory a surface made here lives in; null for any other surface.
+  std::shared_ptr<SharedMemory> Find(const Surface& image) const;
+
+ private:
+  std::map<const void*, std::weak_ptr<SharedMemory>> made_;
+};
+
 class ShmPresenter {
  public:
-  ShmPresenter(wl_display* connection, wl_shm* shm);
+  // `frames`, when given, are the surfaces shown without a first copy.
+  ShmPresenter(wl_display* connection, wl_shm* shm,
+               std::shared_ptr<const SharedFrames> frames = nullptr);
   ~ShmPresenter();
   ShmPresenter(const ShmPresenter&) = delete;
   ShmPresenter& operator=(const ShmPresenter&) = delete;
@@ -34,11 +61,10 @@ class ShmPresenter {
   size_t BufferCount() const { return buffers_.size(); }
 
  private:
-  struct Mapping;
   struct Buffer {
     ShmPresenter* presenter = nullptr;
     wl_buffer* buffer = nullptr;
-    std::shared_ptr<Mapping> memory;
+    std::shared_ptr<SharedMemory> memory;
     int width = 0, height = 0;
     bool busy = false;
     // What changed in the frame since this buffer last held it.
@@ -46,7 +72,11 @@ class ShmPresenter {
     std::vector<Rect> stale;
   };
   static void Released(void* data, wl_buffer* buffer);
-  Buffer* Allocate(int width, int height);
+  // A buffer of the size in the memory given, else in new memory.
+  Buffer* Allocate(int width, int height, std::shared_ptr<SharedMemory> memory = nullptr);
+  // Whether another buffer may be made: buffers of a size no longer drawn
+  // are let go of first.
+  bool MakeRoom(int width, int height);
   Buffer* Holding(const Surface& image);
   // A buffer of the size the compositor does not hold, made when fewer
   // than `most` are there.
@@ -56,6 +86,7 @@ class ShmPresenter {
 
   wl_display* connection_;
   wl_shm* shm_;
+  std::shared_ptr<const SharedFrames> frames_;
   std::vector<std::unique_ptr<Buffer>> buffers_;
   // The frame last committed, still in the buffer the compositor holds,
   // waiting for another buffer to be released to move on to.

@@ -512,6 +512,12 @@ void WaylandDisplay::ShowArrow(wl_pointer* pointer, uint32_t serial) {
 
 // --- Windows, the cover and boxes ------------------------------------------------
 
+Surface WaylandDisplay::NewSurface(int width, int height) {
+  Surface made = frames_->Make(width, height);
+  if (made.Empty()) return Surface::Blank(width, height);
+  return made;
+}
+
 std::unique_ptr<NativeWindow> WaylandDisplay::CreateWindow(FormKind kind, WindowEvents& events) {
   if (kind == FormKind::kDialog) throw std::logic_error("dialogs come from the toolkit");
   if (kind == FormKind::kEmbedded)

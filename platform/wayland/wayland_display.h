@@ -15,6 +15,7 @@
 #include "platform/posix/display.h"
 #include "platform/posix/event_loop.h"
 #include "platform/wayland/protocols.h"
+#include "platform/wayland/shm_presenter.h"
 
 struct wl_cursor_theme;
 
@@ -63,6 +64,9 @@ class WaylandDisplay : public Display {
   void LendInput() override;
   void TakeInputBack() override;
   bool ShowBoxAbove(const std::string& text, const std::string& title) override;
+  // A scene's buffer in memory the compositor is handed as it is.
+  Surface NewSurface(int width, int height) override;
+  const std::shared_ptr<SharedFrames>& frames() const { return frames_; }
 
   // Idle notices for --idle: ext-idle-notify-v1, else org_kde_kwin_idle.
   // idle runs after `milliseconds` without input (the compositor honours
@@ -125,6 +129,7 @@ class WaylandDisplay : public Display {
   void ShowArrow(wl_pointer* pointer, uint32_t serial);
 
   std::string lockName_;
+  std::shared_ptr<SharedFrames> frames_ = std::make_shared<SharedFrames>();
   wl_registry* registry_ = nullptr;
   std::map<uint32_t, std::unique_ptr<Output>> outputs_;
   std::map<uint32_t, std::unique_ptr<Seat>> seats_;
