@@ -195,8 +195,8 @@ int RunIdleWatcher(int minutes) {
       std::fprintf(stderr, "vexlar: cannot watch for idle time: %s\n", why.c_str());
       return 1;
     }
-    const char* display = std::getenv("DISPLAY");
-    lockName = display != nullptr ? display : "";
+    // One watcher a display however DISPLAY spells it.
+    lockName = CanonicalDisplay(std::getenv("DISPLAY"));
     x11->idle = start;
     x11->resumed = resumed;
     x11->lost = [] {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Vexlar's own idle watcher on X11, through the X server's screen-saver
-# extension: the saver starts after the wait and ends on a key; an X server
-# without the extension (Xwayland has none) is told on stderr, status 1.
+# extension: the saver starts after the wait and ends on a key; one watcher
+# a display; an X server without the extension (Xwayland has none) is told
+# on stderr, status 1.
 source "$(dirname "$0")/lib.sh" "$1"
 DATA=$(dirname "$VEXLAR")/data
 printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 3\nspeed=70\nmusicchoice= 3\n' \
@@ -21,6 +22,10 @@ torch_scenes "$E2E_TMP/scene" 640x480 3
 "$VEXLAR" --idle 1 >"$E2E_TMP/watcher.txt" 2>&1 &
 WATCHER=$!
 E2E_PIDS+=("$WATCHER")
+sleep 1
+DISPLAY=unix$DISPLAY.0 timeout 5 "$VEXLAR" --idle 1 >"$E2E_TMP/second.txt" 2>&1
+check "a second watcher on the display, however DISPLAY spells it, ends at once" test $? = 0
+check "saying why" grep -q "an idle watcher runs on this display already" "$E2E_TMP/second.txt"
 check "nothing shows before the wait is over" stays_running 50 "$WATCHER"
 check "the screen is not covered yet" screen_black 640x480+0+0
 check "the watcher starts the saver after a minute without input" \
