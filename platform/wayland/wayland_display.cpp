@@ -80,6 +80,14 @@ struct WaylandDisplay::Output {
   static void Scale(void* data, wl_output*, int32_t factor) {
     static_cast<Output*>(data)->scale = std::max(1, factor);
   }
+
+  ~Output() {
+    if (wl_output_get_version(output) >= 3) {
+      wl_output_release(output);
+    } else {
+      wl_output_destroy(output);
+    }
+  }
 };
 
 struct WaylandDisplay::Seat {
@@ -272,6 +280,23 @@ WaylandDisplay::~WaylandDisplay() {
   if (cursorTheme_ != nullptr) wl_cursor_theme_destroy(cursorTheme_);
   seats_.clear();
   outputs_.clear();
+  // The globals, with the requests that end them where they have one.
+  if (compositor != nullptr) wl_compositor_destroy(compositor);
+  if (shm != nullptr) wl_shm_destroy(shm);
+  if (layerShell != nullptr) {
+    if (zwlr_layer_shell_v1_get_version(layerShell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+      zwlr_layer_shell_v1_destroy(layerShell);
+    } else {
+      wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell));
+    }
+  }
+  if (wmBase != nullptr) xdg_wm_base_destroy(wmBase);
+  if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
+  if (fractionalScale != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScale);
+  if (shortcutsInhibit != nullptr) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(shortcutsInhibit);
+  if (idleNotifier != nullptr) ext_idle_notifier_v1_destroy(idleNotifier);
+  if (kdeIdle != nullptr) org_kde_kwin_idle_destroy(kdeIdle);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
   wl_display_disconnect(connection);
 }
 
@@ -333,11 +358,6 @@ void WaylandDisplay::GlobalRemove(void* data, wl_registry*, uint32_t name) {
     // are set up again for the outputs that stay.
     std::erase_if(self->covers_,
                   [&](const auto& cover) { return cover->output() == output->second->output; });
-    if (wl_output_get_version(output->second->output) >= 3) {
-      wl_output_release(output->second->output);
-    } else {
-      wl_output_destroy(output->second->output);
-    }
     self->outputs_.erase(output);
     self->MonitorsMayHaveChanged();
   } else if (auto seat = self->seats_.find(name); seat != self->seats_.end()) {
