@@ -159,6 +159,7 @@ void CleanUp(Starter& s) {
   });
   Guard(p, kCleanUpError, [&] {
     s.sleepWatch.reset();
+    for (ScreenSaver* window : s.screenSavers) s.endedScreenSavers.emplace_back(window);
     s.screenSavers.clear();
   });
   Guard(p, kCleanUpError, [&] {

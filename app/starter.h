@@ -44,6 +44,9 @@ struct Starter {
   std::unique_ptr<Music> music;
   // Pauses the frames while the display sleeps.
   std::unique_ptr<platform::Timer> sleepWatch;
+  // The windows of a run that was cleaned up, kept with the rest of it: the
+  // program ends from inside a handler of one of them.
+  std::vector<std::unique_ptr<ScreenSaver>> endedScreenSavers;
 
   PreviewRun preview;
 

@@ -144,8 +144,9 @@ void RunPreview(Platform& platform, RunState& run, const Settings& settings,
     return;
   }
   preview.hostRect = {0, 0, client->width, client->height};
-  // The window lives until the program ends.
-  auto* window = new PreviewScreen(platform, preview.hostRect, preview.surfaces.spriteDC, cleanUp);
+  preview.window =
+      std::make_unique<PreviewScreen>(platform, preview.hostRect, preview.surfaces.spriteDC, cleanUp);
+  PreviewScreen* window = preview.window.get();
   Guard(platform, kRunError, [&] { window->Load(); });
   window->SetCaption("Preview");
   Guard(platform, kRunError, [&] {

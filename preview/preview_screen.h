@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/forms.h"
@@ -51,6 +52,8 @@ struct PreviewRun {
   int32_t hostWindow = 0;
   std::array<int32_t, 4> hostRect{};  // left, top, right, bottom
   SceneSurfaces surfaces;
+  // Lives until the program ends, as the run does.
+  std::unique_ptr<PreviewScreen> window;
 };
 
 // Loads the preview strip, finds the host and shows the preview in it. With
