@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/linux_platform.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/posix/signals.h"
 #include "platform/program.h"
 #include "platform/wayland/wayland_display.h"

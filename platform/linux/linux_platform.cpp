@@ -1,4 +1,4 @@
-#include "platform/posix/linux_platform.h"
+#include "platform/linux/linux_platform.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,7 +1,6 @@
 // The Linux backend: the program's Platform over one display driver (X11 or
-// Wayland),
-// the event loop, the files and folders, the lock, the music module and the
-// dialogs' toolkit, loaded when first needed.
+// Wayland), the event loop, the files and folders, the lock, the music
+// module and the dialogs' toolkit, loaded when first needed.
 #pragma once
 
 #include <filesystem>
