@@ -25,7 +25,10 @@ class PrivateServer {
   PrivateServer() {
     // Servers started at the same moment by other tests may pick the same
     // display number; the loser gives up, and another try finds a free one.
-    for (int attempt = 0; attempt < 5 && connection_ == nullptr; ++attempt) Start();
+    // A server that goes while we talk to it must fail the call, not end
+    // the test program.
+    ::signal(SIGPIPE, SIG_IGN);
+    for (int attempt = 0; attempt < 10 && connection_ == nullptr; ++attempt) Start();
   }
   ~PrivateServer() { Stop(); }
 
@@ -48,6 +51,10 @@ class PrivateServer {
     if (got <= 0) return;
     display_ = ":" + std::string(number, static_cast<size_t>(got - (number[got - 1] == '\n')));
     connection_ = xcb_connect(display_.c_str(), nullptr);
+    // The server that answers must be ours and stay: one round trip.
+    if (!xcb_connection_has_error(connection_)) {
+      free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
     if (xcb_connection_has_error(connection_)) {
       xcb_disconnect(connection_);
       connection_ = nullptr;
