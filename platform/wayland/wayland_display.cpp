@@ -24,10 +24,6 @@ namespace vx::platform {
 
 namespace {
 
-// Outputs come and go as several events; the run sets its scenes up once,
-// when they have settled.
-constexpr int kSettleMilliseconds = 300;
-
 // The socket WAYLAND_DISPLAY names, spelt one way, for the lock: a name is
 // relative to XDG_RUNTIME_DIR, a path is itself.
 std::string SocketPath() {
@@ -430,22 +426,10 @@ double WaylandDisplay::ScaleOfSurface(wl_surface* surface) const {
 }
 
 void WaylandDisplay::OnMonitorsChanged(std::function<void()> action) {
-  monitorsChanged_ = std::move(action);
-  lastMonitors_ = Monitors();
+  monitorWatch_.Start([this] { return Monitors(); }, std::move(action));
 }
 
-void WaylandDisplay::MonitorsMayHaveChanged() {
-  if (!monitorsChanged_) return;
-  if (settle_ != 0) loop.StopTimer(settle_);
-  settle_ = loop.StartTimer(kSettleMilliseconds, [this] {
-    loop.StopTimer(settle_);
-    settle_ = 0;
-    std::vector<Rect> now = Monitors();
-    if (now == lastMonitors_) return;
-    lastMonitors_ = std::move(now);
-    monitorsChanged_();
-  });
-}
+void WaylandDisplay::MonitorsMayHaveChanged() { monitorWatch_.MayHaveChanged(); }
 
 // --- Surfaces and input ----------------------------------------------------------
 

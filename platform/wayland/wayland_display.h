@@ -14,6 +14,7 @@
 
 #include "platform/posix/display.h"
 #include "platform/posix/event_loop.h"
+#include "platform/posix/monitor_watch.h"
 #include "platform/wayland/protocols.h"
 #include "platform/wayland/shm_presenter.h"
 
@@ -136,9 +137,7 @@ class WaylandDisplay : public Display {
   std::map<wl_surface*, OutputSurface*> surfaces_;
   std::map<wl_surface*, SurfaceInput*> inputs_;
   std::vector<std::unique_ptr<OutputSurface>> covers_;
-  std::function<void()> monitorsChanged_;
-  std::vector<Rect> lastMonitors_;
-  EventLoop::TimerId settle_ = 0;
+  MonitorWatch monitorWatch_{loop};
   wl_cursor_theme* cursorTheme_ = nullptr;
   wl_surface* arrowSurface_ = nullptr;
   bool cursorHidden_ = false;

@@ -23,9 +23,6 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&free)>;
 
-// A change of layout arrives as several events; the run sets its scenes up
-// once, when they have settled.
-constexpr int kSettleMilliseconds = 300;
 // How often, and for how long, the keyboard and pointer are asked for while
 // another program (a screen locker) holds them.
 constexpr int kGrabRetryMilliseconds = 100;
@@ -254,8 +251,15 @@ std::vector<Rect> X11Display::Monitors() {
 Rect X11Display::PrimaryMonitor() { return Monitors().front(); }
 
 void X11Display::OnMonitorsChanged(std::function<void()> action) {
-  monitorsChanged_ = std::move(action);
-  lastMonitors_ = Monitors();
+  monitorWatch_.Start([this] { return Monitors(); },
+                      [this, changed = std::move(action)] {
+                        // The cover's windows fit the monitors that were.
+                        for (const auto& [window, area] : covers_) {
+                          xcb_destroy_window(connection, window);
+                        }
+                        covers_.clear();
+                        changed();
+                      });
   Listen(screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   if (!randr_) return;
   xcb_randr_select_input(connection, screen->root,
@@ -263,21 +267,7 @@ void X11Display::OnMonitorsChanged(std::function<void()> action) {
                              XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
 }
 
-void X11Display::MonitorsMayHaveChanged() {
-  if (!monitorsChanged_) return;
-  if (settle_ != 0) loop.StopTimer(settle_);
-  settle_ = loop.StartTimer(kSettleMilliseconds, [this] {
-    loop.StopTimer(settle_);
-    settle_ = 0;
-    std::vector<Rect> now = Monitors();
-    if (now == lastMonitors_) return;
-    lastMonitors_ = std::move(now);
-    // The cover's windows fit the monitors that were.
-    for (const auto& [window, area] : covers_) xcb_destroy_window(connection, window);
-    covers_.clear();
-    monitorsChanged_();
-  });
-}
+void X11Display::MonitorsMayHaveChanged() { monitorWatch_.MayHaveChanged(); }
 
 bool X11Display::Asleep() {
   const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(connection, &xcb_dpms_id);

@@ -14,6 +14,7 @@
 
 #include "platform/posix/display.h"
 #include "platform/posix/event_loop.h"
+#include "platform/posix/monitor_watch.h"
 
 namespace vx::platform {
 
@@ -101,9 +102,7 @@ class X11Display : public Display {
   uint8_t randrEvents_ = 0;
   bool randr_ = false;
   bool monitorsFailedSaid_ = false;
-  std::vector<Rect> lastMonitors_;
-  std::function<void()> monitorsChanged_;
-  EventLoop::TimerId settle_ = 0;
+  MonitorWatch monitorWatch_{loop};
   std::map<xcb_window_t, Rect> covers_;
   xcb_cursor_t blankCursor_ = 0;
   bool cursorHidden_ = false;
