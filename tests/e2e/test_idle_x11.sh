@@ -22,7 +22,9 @@ torch_scenes "$E2E_TMP/scene" 640x480 3
 "$VEXLAR" --idle 1 >"$E2E_TMP/watcher.txt" 2>&1 &
 WATCHER=$!
 E2E_PIDS+=("$WATCHER")
-sleep 1
+# Once the first holds the display's watcher lock (it keeps the file open).
+holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'vexlar-idle'; }
+check "the watcher takes the display's watcher lock" wait_for 10 holds_lock "$WATCHER"
 DISPLAY=unix$DISPLAY.0 timeout 5 "$VEXLAR" --idle 1 >"$E2E_TMP/second.txt" 2>&1
 check "a second watcher on the display, however DISPLAY spells it, ends at once" test $? = 0
 check "saying why" grep -q "an idle watcher runs on this display already" "$E2E_TMP/second.txt"

@@ -25,6 +25,9 @@ wait "$SWAYIDLE" 2>/dev/null
 "$VEXLAR" --idle 1 >"$E2E_TMP/watcher.txt" 2>&1 &
 WATCHER=$!
 E2E_PIDS+=("$WATCHER")
+# Once the first holds the display's watcher lock (it keeps the file open).
+holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'vexlar-idle'; }
+check "the watcher takes the display's watcher lock" wait_for 10 holds_lock "$WATCHER"
 check "a second watcher on the display ends at once" timeout 5 "$VEXLAR" --idle 1
 check "nothing shows before the wait is over" stays_running 50 "$WATCHER"
 check "no saver yet" output_black HEADLESS-1
