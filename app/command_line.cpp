@@ -39,7 +39,9 @@ std::optional<std::string> Count(const std::string& value) {
 
 // The dialog's speed bar stores 1 (fast) to 140 (slow) milliseconds.
 std::optional<std::string> Speed(const std::string& value) {
-  if (std::optional<int> speed = WholeIn(value, 1, 140)) return std::to_string(*speed);
+  if (std::optional<int> speed = WholeIn(value, kFastestSpeed, kSlowestSpeed)) {
+    return std::to_string(*speed);
+  }
   return std::nullopt;
 }
 

@@ -1,15 +1,13 @@
 #include "app/starter.h"
 #include "config/configuration.h"
+#include "platform/guard.h"
 
 namespace vx {
 
 void RunConfig(Starter& s) {
-  try {
-    s.run.runMode = 2;
-    LoadConfiguration(s.platform, s.settings);
-  } catch (const std::exception&) {
-    platform::ErrorReport(s.platform, "Error Running Configuration Form.");
-  }
+  s.run.runMode = 2;
+  platform::Guard(s.platform, "Error Running Configuration Form.",
+                  [&] { LoadConfiguration(s.platform, s.settings); });
 }
 
 }  // namespace vx

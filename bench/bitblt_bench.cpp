@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blit.h"
 #include "platform/surface.h"
 
 namespace {
@@ -95,11 +96,14 @@ auto MemsetRows(const Surface& dest, int x, int y, int w, int h) {
   };
 }
 
+// The same BitBlt with the fast loops or the plain ones.
 auto Blit(Surface& dest, int x, int y, int w, int h, const Surface& src, int sx, int sy,
           RasterOp rop) {
   Surface* d = &dest;
   const Surface* s = &src;
-  return [=] { benchmark::DoNotOptimize(BitBlt(*d, x, y, w, h, *s, sx, sy, rop)); };
+  return [=](blit::Loops loops) {
+    benchmark::DoNotOptimize(blit::BitBltWith(loops, *d, x, y, w, h, *s, sx, sy, rop));
+  };
 }
 
 template <typename Fn>
@@ -125,22 +129,21 @@ double Median(std::vector<double> values) {
 }
 
 template <typename Base, typename Blitter>
-void Compare(benchmark::State& state, Base base, Blitter blit) {
+void Compare(benchmark::State& state, Base base, Blitter blitter) {
   const int batch = BatchSize(base);
+  auto fast_blit = [&] { blitter(blit::RunFast); };
+  auto plain_blit = [&] { blitter(blit::RunPlain); };
   std::vector<double> fast, plain;
   bool base_first = true;
   for (auto _ : state) {
     // Which of the two goes first alternates, since the first one meets the
     // caches as the previous batch left them.
     double base_time = 0, fast_time = 0;
-    UsePlainBlit(false);
     if (base_first) base_time = SecondsFor(batch, base);
-    fast_time = SecondsFor(batch, blit);
+    fast_time = SecondsFor(batch, fast_blit);
     if (!base_first) base_time = SecondsFor(batch, base);
     base_first = !base_first;
-    UsePlainBlit(true);
-    const double plain_time = SecondsFor(batch, blit);
-    UsePlainBlit(false);
+    const double plain_time = SecondsFor(batch, plain_blit);
     fast.push_back(fast_time / base_time);
     plain.push_back(plain_time / base_time);
     state.SetIterationTime(fast_time / batch);  // shown as the time of one fast BitBlt

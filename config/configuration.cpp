@@ -23,9 +23,9 @@ constexpr const char* kLoadError = "Error Loading Configuration Form.";
 constexpr const char* kSaveError = "Error Saving Configuration Changes.";
 constexpr const char* kCenterError = "Error Centering Form.";
 
-// The speed bar runs from 0, the slowest, to 140; the stored speed is the
-// distance from the right end.
-constexpr int kSpeedBarMax = 140;
+// The speed bar runs from 0, the slowest, to the slowest speed; the stored
+// speed is the distance from the right end.
+constexpr int kSpeedBarMax = kSlowestSpeed;
 constexpr int kSelectAll = 9;
 
 struct OptionDesign {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/surface.h"
+
 namespace vx::platform::blit {
 
 enum class Op { kCopy, kAnd, kOr, kBlack };
@@ -29,5 +31,9 @@ void RunFast(Op op, const Area& area);
 
 // One pixel at a time, the reference the fast routines are checked against.
 void RunPlain(Op op, const Area& area);
+
+// BitBltWith(loops, ...), declared with Surface, is BitBlt with the given
+// loops: BitBlt itself runs the fast ones; tests and benchmarks run both to
+// compare them.
 
 }  // namespace vx::platform::blit

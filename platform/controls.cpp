@@ -100,24 +100,30 @@ Rect Control::Geometry() const { return impl_->peer->Geometry(); }
 Frame::Frame(Container container, const std::string& caption, Rect rect)
     : Control(container, ControlKind::kFrame, rect, caption), caption_(caption) {}
 
+// --- Buttons --------------------------------------------------------------------
+
+Button::Button(Container container, ControlKind kind, const std::string& caption, Rect rect)
+    : Control(container, kind, rect, caption), caption_(caption) {}
+
+bool ToggleButton::Show(bool on) {
+  if (value_ == on) return false;
+  value_ = on;
+  peer().SetChecked(on);
+  return true;
+}
+
 // --- OptionButton -----------------------------------------------------------------
 
 OptionButton::OptionButton(Container container, const std::string& caption, Rect rect)
-    : Control(container, ControlKind::kOption, rect, caption), caption_(caption) {}
+    : ToggleButton(container, ControlKind::kOption, caption, rect) {}
 
 void OptionButton::SetValue(bool selected) {
-  if (value_ == selected) return;
-  value_ = selected;
-  peer().SetChecked(selected);
-  if (!selected) return;
+  if (!Show(selected) || !selected) return;
   for (Control* neighbour : Neighbours()) {
     auto* other = dynamic_cast<OptionButton*>(neighbour);
-    if (other != nullptr && other->value_) {
-      other->value_ = false;
-      other->peer().SetChecked(false);
-    }
+    if (other != nullptr) other->Show(false);
   }
-  if (click_) click_();
+  Clicked();
 }
 
 void OptionButton::UserChanged(int value) {
@@ -129,13 +135,10 @@ void OptionButton::UserChanged(int value) {
 // --- CheckBox -------------------------------------------------------------------
 
 CheckBox::CheckBox(Container container, const std::string& caption, Rect rect)
-    : Control(container, ControlKind::kCheck, rect, caption), caption_(caption) {}
+    : ToggleButton(container, ControlKind::kCheck, caption, rect) {}
 
 void CheckBox::SetValue(bool ticked) {
-  if (value_ == ticked) return;
-  value_ = ticked;
-  peer().SetChecked(ticked);
-  if (click_) click_();
+  if (Show(ticked)) Clicked();
 }
 
 void CheckBox::UserChanged(int value) { SetValue(value != 0); }
@@ -235,7 +238,7 @@ void PictureBox::SetPicture(const Picture& picture) {
 // --- CommandButton ----------------------------------------------------------------
 
 CommandButton::CommandButton(Container container, const std::string& caption, Rect rect)
-    : Control(container, ControlKind::kButton, rect, caption), caption_(caption) {}
+    : Button(container, ControlKind::kButton, caption, rect) {}
 
 void CommandButton::SetDefault(bool on) {
   if (default_ == on) return;
@@ -243,9 +246,7 @@ void CommandButton::SetDefault(bool on) {
   peer().SetDefault(on);
 }
 
-void CommandButton::UserChanged(int) {
-  if (click_) click_();
-}
+void CommandButton::UserChanged(int) { Clicked(); }
 
 // --- TextBox --------------------------------------------------------------------
 

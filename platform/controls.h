@@ -108,38 +108,57 @@ class Frame : public Control {
   std::string caption_;
 };
 
+// What every button shares: its caption and the reaction to a click.
+class Button : public Control {
+ public:
+  std::string Caption() const { return caption_; }
+  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
+
+ protected:
+  Button(Container container, ControlKind kind, const std::string& caption, Rect rect);
+  void Clicked() const {
+    if (click_) click_();
+  }
+
+ private:
+  std::string caption_;
+  std::function<void()> click_;
+};
+
+// A button that is on or off: an option button's dot, a check box's tick.
+class ToggleButton : public Button {
+ public:
+  bool Value() const { return value_; }
+
+ protected:
+  using Button::Button;
+  // Shows the state; false when it was the state already.
+  bool Show(bool on);
+
+ private:
+  bool value_ = false;
+};
+
 // Selecting one option button clears the others in the same container; a
 // container may have none selected until one is chosen.
-class OptionButton : public Control {
+class OptionButton : public ToggleButton {
  public:
   OptionButton(Container container, const std::string& caption, Rect rect);
   // Selecting runs the click reaction when the button was not selected.
   void SetValue(bool selected);
-  bool Value() const { return value_; }
-  std::string Caption() const { return caption_; }
-  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
 
  private:
   void UserChanged(int value) override;
-  std::string caption_;
-  bool value_ = false;
-  std::function<void()> click_;
 };
 
-class CheckBox : public Control {
+class CheckBox : public ToggleButton {
  public:
   CheckBox(Container container, const std::string& caption, Rect rect);
   // A change of the tick runs the click reaction.
   void SetValue(bool ticked);
-  bool Value() const { return value_; }
-  std::string Caption() const { return caption_; }
-  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
 
  private:
   void UserChanged(int value) override;
-  std::string caption_;
-  bool value_ = false;
-  std::function<void()> click_;
 };
 
 // A drop-down list the user chooses from without typing.
@@ -218,21 +237,17 @@ class PictureBox : public Control {
 };
 
 // A push button; "&" in the caption marks the Alt key letter.
-class CommandButton : public Control {
+class CommandButton : public Button {
  public:
   CommandButton(Container container, const std::string& caption, Rect rect);
   // Enter anywhere in the window clicks the default button, unless the focus
   // is on another command button, which Enter clicks instead.
   void SetDefault(bool on);
   bool Default() const { return default_; }
-  std::string Caption() const { return caption_; }
-  void OnClick(std::function<void()> reaction) { click_ = std::move(reaction); }
 
  private:
   void UserChanged(int value) override;
-  std::string caption_;
   bool default_ = false;
-  std::function<void()> click_;
 };
 
 // A one-line text box without a length limit.

@@ -42,8 +42,6 @@ void Platform::WindowUnloaded() {
   if (--openWindows_ == 0) End();
 }
 
-// --- Forms -----------------------------------------------------------------------
-
 // --- Timers ----------------------------------------------------------------------
 
 struct Timer::Impl {
@@ -83,7 +81,7 @@ bool Timer::Impl::ShouldRun() const {
   return form != nullptr && form->loaded;
 }
 
-// --- Forms (continued) -----------------------------------------------------------
+// --- Forms -----------------------------------------------------------------------
 
 Form::Form(Platform& platform, FormKind kind)
     : platform_(platform), impl_(std::make_unique<FormImpl>(*this, kind)) {}

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/guard.h"
 #include "platform/platform.h"
 
 #ifndef VEXLAR_SUPPORT_ADDRESS
@@ -44,6 +45,13 @@ void ErrorReport(Platform& platform, const std::string& message) {
   platform.ShowMessage(
       message + "\r" + "Please report to " + VEXLAR_SUPPORT_ADDRESS + " for a complete fix.",
       "ScreenSaver Error");
+}
+
+void ReportFailedStep(Platform& platform, const std::string& message, const char* reason) {
+  if (reason != nullptr && *reason != '\0') {
+    std::fprintf(stderr, "vexlar: %s (%s)\n", message.c_str(), reason);
+  }
+  ErrorReport(platform, message);
 }
 
 void Random::Randomize() {

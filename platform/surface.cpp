@@ -1,7 +1,6 @@
 #include "platform/surface.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 #include <optional>
 #include <utility>
@@ -15,8 +14,6 @@ namespace {
 // Past this many separate rectangles, presenting everything costs less than
 // keeping the list.
 constexpr size_t kMaxDamageRects = 64;
-
-std::atomic<bool> g_plainBlit{false};
 
 bool Contains(const Rect& outer, const Rect& inner) {
   return inner.x >= outer.x && inner.y >= outer.y &&
@@ -242,10 +239,13 @@ const Surface& NoSurface() {
   return none;
 }
 
-void UsePlainBlit(bool plain) { g_plainBlit = plain; }
-
 bool BitBlt(Surface& dest, int x, int y, int width, int height, const Surface& src, int sx, int sy,
             RasterOp rop) {
+  return blit::BitBltWith(blit::RunFast, dest, x, y, width, height, src, sx, sy, rop);
+}
+
+bool blit::BitBltWith(Loops loops, Surface& dest, int x, int y, int width, int height,
+                      const Surface& src, int sx, int sy, RasterOp rop) {
   const std::optional<blit::Op> op = OpFor(rop);
   if (dest.Empty() || !op) return false;
   const bool reads = *op != blit::Op::kBlack;
@@ -264,11 +264,7 @@ bool BitBlt(Surface& dest, int x, int y, int width, int height, const Surface& s
   }
   area.width = p->dest.width;
   area.height = p->dest.height;
-  if (g_plainBlit) {
-    blit::RunPlain(*op, area);
-  } else {
-    blit::RunFast(*op, area);
-  }
+  loops(*op, area);
   dest.NoteWrite(p->dest);
   return true;
 }

@@ -45,6 +45,17 @@ class Damage {
   std::vector<Rect> rects_;
 };
 
+class Surface;
+
+// The pixel loops behind BitBlt (blit.h).
+namespace blit {
+struct Area;
+enum class Op;
+using Loops = void (*)(Op op, const Area& area);
+bool BitBltWith(Loops loops, Surface& dest, int x, int y, int width, int height,
+                const Surface& src, int sx, int sy, RasterOp rop);
+}  // namespace blit
+
 class Surface {
  public:
   inline static constexpr int kMaxSide = 16384;
@@ -89,7 +100,8 @@ class Surface {
   std::vector<Rect> TakeDamage();
 
  private:
-  friend bool BitBlt(Surface&, int, int, int, int, const Surface&, int, int, RasterOp);
+  friend bool blit::BitBltWith(blit::Loops, Surface&, int, int, int, int, const Surface&, int,
+                               int, RasterOp);
   void NoteWrite(const Rect& r);
 
   int width_ = 0;
@@ -126,9 +138,5 @@ bool BitBlt(Surface& dest, int x, int y, int width, int height, const Surface& s
 
 // The source argument of BLACKNESS.
 const Surface& NoSurface();
-
-// Forces the plain per-pixel loops instead of the fast ones, so tests and
-// benchmarks can compare the two. Process-wide, for tests only.
-void UsePlainBlit(bool plain);
 
 }  // namespace vx::platform

@@ -3,6 +3,7 @@
 // apart from a partner when it has not moved at all.
 #include <cstdlib>
 
+#include "platform/guard.h"
 #include "platform/number.h"
 #include "saver/scene.h"
 
@@ -112,8 +113,8 @@ void Scene::check4collision() {
     me.pastx = me.XCoord;
     me.pasty = Narrow16(me.YCoord);
     stuckCount = 0;
-  } catch (const std::exception&) {
-    platform::ErrorReport(platform, "Error In Collision Detection.");
+  } catch (const std::exception& error) {
+    platform::ReportFailedStep(platform, "Error In Collision Detection.", error.what());
   }
 }
 

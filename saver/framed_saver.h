@@ -26,7 +26,6 @@ class FramedSaver {
   // Runs when the window goes.
   void OnWindowGone(std::function<void()> action) { view_.OnDestroyed(std::move(action)); }
 
-  const Scene* scene() const { return scene_.get(); }
   platform::Timer maintimer;
 
  private:

@@ -1,5 +1,6 @@
 #include "saver/music.h"
 
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -61,7 +62,8 @@ bool Music::MusicTimer_Timer() {
     // run. The run itself goes on: ending it would uncover the screen while
     // the user is away.
     if (sequencer.Play(Song(songIndex)) != SequencerError::kNone) watching_ = false;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vexlar: the music stops: %s\n", error.what());
     watching_ = false;
   }
   return watching_;

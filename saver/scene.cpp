@@ -1,5 +1,6 @@
 #include "saver/scene.h"
 
+#include "platform/guard.h"
 #include "platform/number.h"
 
 namespace vx {
@@ -18,10 +19,19 @@ constexpr StartPlace kStartPlaces[8] = {
     {0.0, 0.5}, {0.25, 0.0}, {0.5, 0.5}, {0.75, 0.0},
 };
 
-constexpr int16_t kSlowestSpeed = 140;
-
 // The message stands this far above the bottom edge.
 constexpr int kMessageBottomGap = 10;
+
+// The strip a sprite shows, from an image type or from another sprite: where
+// its cels lie in the sheets and how many there are.
+template <typename Strip>
+void TakeStrip(sprite& n, const Strip& from) {
+  n.CelCount = from.CelCount;
+  n.CelStartX = from.CelStartX;
+  n.CelStartY = from.CelStartY;
+  n.CelWidth = from.CelWidth;
+  n.CelHeight = from.CelHeight;
+}
 
 }  // namespace
 
@@ -42,17 +52,13 @@ void Scene::SceneSetUp() {
   // image at all: a speed of 0 would stop the frames for good and one far
   // above 140 freezes the screen as well, so such values are brought into
   // range for this run, as the image choice and quantity are below.
-  if (settings.speed < 1) settings.speed = kDefaultSpeed;
+  if (settings.speed < kFastestSpeed) settings.speed = kDefaultSpeed;
   if (settings.speed > kSlowestSpeed) settings.speed = kSlowestSpeed;
   if (settings.quantity < 1) settings.quantity = kDefaultQuantity;
   for (loopIndex = 1; loopIndex <= 8; ++loopIndex) {
     const ImageType& row = kImageTypes[static_cast<size_t>(loopIndex - 1)];
     sprite& n = sprites[static_cast<size_t>(loopIndex)];
-    n.CelCount = row.CelCount;
-    n.CelStartX = row.CelStartX;
-    n.CelStartY = row.CelStartY;
-    n.CelWidth = row.CelWidth;
-    n.CelHeight = row.CelHeight;
+    TakeStrip(n, row);
     n.xSpeed = row.xSpeed;
     n.yspeed = row.yspeed;
     n.spindirect = row.spindirect;
@@ -94,11 +100,7 @@ void Scene::ChooseTypes() {
       n.xSpeed = static_cast<int16_t>(chosen.xSpeed * toggle);
       n.CelNum = static_cast<int16_t>(chosen.CelCount * platform.Randomness().Rnd() + 1);
     }
-    n.CelCount = chosen.CelCount;
-    n.CelStartX = chosen.CelStartX;
-    n.CelStartY = chosen.CelStartY;
-    n.CelWidth = chosen.CelWidth;
-    n.CelHeight = chosen.CelHeight;
+    TakeStrip(n, chosen);
   }
   check4positions();
 }
@@ -124,8 +126,8 @@ void Scene::check4positions() {
       sprites[n].XCoord = RoundToInt32(place.xFraction * screenWidth + 25);
       sprites[n].YCoord = RoundToInt32(place.yFraction * screenHeight + 25);
     }
-  } catch (const std::exception&) {
-    ErrorReport(platform, "Error In Checking For Positions.");
+  } catch (const std::exception& error) {
+    ReportFailedStep(platform, "Error In Checking For Positions.", error.what());
   }
 }
 

@@ -39,7 +39,8 @@ class ScreenSaver : public platform::Form {
   platform::Timer maintimer;
   platform::Timer MusicTimer;
 
-  // The window's events; public so the run's end can be driven directly.
+ private:
+  // The window's events.
   void Form_Load();
   // A click on the message lands on the message, which takes no clicks;
   // anywhere else it ends the run.
@@ -50,7 +51,6 @@ class ScreenSaver : public platform::Form {
   bool Form_QueryUnload();
   void Form_Unload();
 
- private:
   void CloseOnInput();
   std::function<void()> cleanUp_;
   bool startMusic_;

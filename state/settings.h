@@ -21,6 +21,11 @@ inline constexpr const char* kSettingsSection = "Vexlar";
 inline constexpr int16_t kDefaultSpeed = 70;
 inline constexpr int16_t kDefaultQuantity = 5;
 
+// The speed is the milliseconds between frames: the options dialog's bar
+// runs from the fastest to the slowest.
+inline constexpr int16_t kFastestSpeed = 1;
+inline constexpr int16_t kSlowestSpeed = 140;
+
 // What GetData reads. Flags are -1 on, 0 off.
 struct Settings {
   int16_t picchoice = 0;

@@ -58,37 +58,44 @@ TEST_F(LifecycleTest, ThePasswordRuleAsksBeforeTheRunEnds) {
   s.run.runMode = 1;
   s.run.osFamily = "95";
   s.run.usePassword = 1;
-  ScreenSaver window(platform, s.run, scene, nullptr, nullptr);
+  ScreenSaver window(platform, s.run, scene, nullptr, [&] { platform.End(); });
+  window.Load();
+  platform::NullWindow& shown = platform::NullWindowSystem::Of(window);
   platform.system.passwordRight = false;
-  EXPECT_FALSE(window.Form_QueryUnload());
+  shown.Key(65);  // a wrong password keeps the run going
+  EXPECT_TRUE(shown.visible);
+  EXPECT_EQ(platform.ends, 0);
   platform.system.passwordRight = true;
-  EXPECT_TRUE(window.Form_QueryUnload());
+  EXPECT_THROW(shown.Key(65), platform::EndOfProgram);
   EXPECT_EQ(platform.system.verifications, 2);
+  // Without the rule the run ends without asking.
   s.run.osFamily = "Unknown";
-  EXPECT_TRUE(window.Form_QueryUnload());
+  ScreenSaver other(platform, s.run, scene, nullptr, [&] { platform.End(); });
+  other.Load();
+  EXPECT_THROW(platform::NullWindowSystem::Of(other).Key(65), platform::EndOfProgram);
   EXPECT_EQ(platform.system.verifications, 2);
 }
 
 TEST_F(LifecycleTest, KeysAndClicksEndOnlyAFullScreenRun) {
-  using Handler = void (*)(ScreenSaver&);
-  const Handler handlers[] = {
-      [](ScreenSaver& w) { w.Form_Click(1, 1); },
-      [](ScreenSaver& w) { w.Form_DblClick(); },
-      [](ScreenSaver& w) { w.Form_KeyDown(0x01000004); },  // a key without a character
-      [](ScreenSaver& w) { w.Form_KeyPress('x'); },
+  using Input = void (*)(platform::NullWindow&);
+  const Input inputs[] = {
+      [](platform::NullWindow& w) { w.Click(1, 1); },
+      [](platform::NullWindow& w) { w.DoubleClick(); },
+      [](platform::NullWindow& w) { w.Key(0x01000004); },  // a key without a character
+      [](platform::NullWindow& w) { w.Key(88, 'x'); },
   };
   Scene scene(platform, Settings(), 64, 48);
-  for (Handler handler : handlers) {
+  for (Input input : inputs) {
     RunState run;
     run.runMode = 1;
     ScreenSaver window(platform, run, scene, nullptr, [&] { platform.End(); });
     window.Load();
-    EXPECT_THROW(handler(window), platform::EndOfProgram);
+    EXPECT_THROW(input(platform::NullWindowSystem::Of(window)), platform::EndOfProgram);
     RunState other;
     other.runMode = 5;
     ScreenSaver framed(platform, other, scene, nullptr, [&] { platform.End(); });
     framed.Load();
-    handler(framed);  // any other mode: nothing happens
+    input(platform::NullWindowSystem::Of(framed));  // any other mode: nothing happens
   }
   EXPECT_EQ(platform.ends, 4);
 }

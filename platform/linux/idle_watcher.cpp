@@ -214,8 +214,7 @@ int RunIdleWatcher(int minutes) {
     loop.Quit();
   });
   if (x11) x11->Start();
-  loop.Run();
-  return 0;
+  return loop.Run() ? 0 : 1;
 }
 
 }  // namespace vx::platform

@@ -86,8 +86,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   main(platform);
   // The program lives while one of its windows is loaded.
   if (platform.OpenWindows() == 0) platform.End();
-  loop.Run();
-  platform.End();
+  platform.End(loop.Run() ? 0 : 1);
 }
 
 }  // namespace vx::platform

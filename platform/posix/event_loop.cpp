@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace vx::platform {
@@ -116,23 +118,31 @@ void EventLoop::WaitOnce(std::optional<Clock::time_point> until) {
   fds.reserve(watches_.size());
   for (const auto& [fd, action] : watches_) fds.push_back({fd, POLLIN, 0});
   const int ready = ::poll(fds.data(), fds.size(), timeout);
-  if (ready < 0 && errno != EINTR) return;
+  if (ready < 0 && errno != EINTR) {
+    // Nothing the loop could do would make the next wait succeed where this
+    // one failed; going round again would only spin.
+    std::fprintf(stderr, "vexlar: waiting for events failed: %s\n", std::strerror(errno));
+    failed_ = true;
+    return;
+  }
   for (const pollfd& p : fds) {
     if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) Readable(p.fd);
   }
   TimersDue();
 }
 
-void EventLoop::Run() {
+bool EventLoop::Run() {
   quit_ = false;
-  while (!quit_) WaitOnce(std::nullopt);
+  while (!quit_ && !failed_) WaitOnce(std::nullopt);
+  return !failed_;
 }
 
-void EventLoop::RunFor(int milliseconds) {
+bool EventLoop::RunFor(int milliseconds) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
   do {
     WaitOnce(end);
-  } while (Clock::now() < end && !quit_);
+  } while (Clock::now() < end && !quit_ && !failed_);
+  return !failed_;
 }
 
 }  // namespace vx::platform

@@ -56,11 +56,13 @@ class EventLoop : public LoopCallbacks {
   TimerId StartTimer(int milliseconds, std::function<void()> tick);
   void StopTimer(TimerId id);
 
-  // Waits and handles events until Quit.
-  void Run();
+  // Waits and handles events until Quit; false when waiting itself failed
+  // (said on stderr), which nothing in the loop can mend.
+  bool Run();
   void Quit() { quit_ = true; }
-  // Waits at most the time and handles what came; for tests.
-  void RunFor(int milliseconds);
+  // Waits at most the time and handles what came, or less after Quit; false
+  // when waiting failed, as Run. A modal box's own loop.
+  bool RunFor(int milliseconds);
 
   // A toolkit takes over the waiting from now on (null: poll again).
   void SetDispatcher(LoopDispatcher* dispatcher);
@@ -86,6 +88,7 @@ class EventLoop : public LoopCallbacks {
   std::map<TimerId, Running> timers_;
   TimerId nextTimer_ = 1;
   bool quit_ = false;
+  bool failed_ = false;
   LoopDispatcher* dispatcher_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/testing/bmp.h"
 #include "platform/testing/temp_folders.h"
 #include "platform/bitmap_file.h"
+#include "platform/blit.h"
 
 namespace vx::platform {
 namespace {
@@ -56,8 +57,11 @@ constexpr RasterOp kRops[] = {SRCCOPY, SRCAND, SRCPAINT, BLACKNESS};
 // Runs a test once with the fast copy loops and once with the plain ones.
 class BlitTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { UsePlainBlit(GetParam()); }
-  void TearDown() override { UsePlainBlit(false); }
+  bool Blit(Surface& dest, int x, int y, int w, int h, const Surface& src, int sx, int sy,
+            RasterOp rop) {
+    return blit::BitBltWith(GetParam() ? blit::RunPlain : blit::RunFast, dest, x, y, w, h, src,
+                            sx, sy, rop);
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, BlitTest, ::testing::Values(false, true),
@@ -81,7 +85,7 @@ TEST_P(BlitTest, EachRasterOpCombinesOnlyTheRectangle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Surface dest = SurfaceWith(4, 4, std::vector<uint32_t>(16, kBack));
-    ASSERT_TRUE(BitBlt(dest, 1, 1, 2, 2, src, 0, 0, c.rop));
+    ASSERT_TRUE(Blit(dest, 1, 1, 2, 2, src, 0, 0, c.rop));
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 4; ++x) {
         const bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
@@ -132,7 +136,7 @@ TEST_P(BlitTest, ClipsAgainstBothSurfacesAtEveryEdge) {
       Surface dest = SurfaceWith(kDestW, kDestH, dest_pixels);
       // BLACKNESS gets no source at all, so only the destination can clip it.
       const bool reads = rop != BLACKNESS;
-      ASSERT_TRUE(BitBlt(dest, c.x, c.y, c.w, c.h, reads ? src : NoSurface(), c.sx, c.sy, rop));
+      ASSERT_TRUE(Blit(dest, c.x, c.y, c.w, c.h, reads ? src : NoSurface(), c.sx, c.sy, rop));
       for (int y = 0; y < kDestH; ++y) {
         for (int x = 0; x < kDestW; ++x) {
           const int64_t u = int64_t{c.sx} + x - c.x, v = int64_t{c.sy} + y - c.y;
@@ -168,8 +172,8 @@ TEST_P(BlitTest, OverlappingWithinOneSurfaceReadsTheSourceFirst) {
       Surface model = SurfaceWith(kW, kH, start);
       const Surface aside = SurfaceWith(kW, kH, start);
       const int sx = 5 + shift[0], sy = 4 + shift[1];
-      ASSERT_TRUE(BitBlt(surface, 5, 4, 9, 5, surface, sx, sy, rop));
-      ASSERT_TRUE(BitBlt(model, 5, 4, 9, 5, aside, sx, sy, rop));
+      ASSERT_TRUE(Blit(surface, 5, 4, 9, 5, surface, sx, sy, rop));
+      ASSERT_TRUE(Blit(model, 5, 4, 9, 5, aside, sx, sy, rop));
       ASSERT_EQ(Pixels(surface), Pixels(model));
     }
   }
@@ -196,11 +200,10 @@ TEST(Blit, FastLoopsMatchThePlainOnesOnRandomRectangles) {
     const int sy = near ? y + pick(-3, 3) : pick(-12, 25);
     bool results[2];
     for (int world = 0; world < 2; ++world) {
-      UsePlainBlit(world == 1);
       const Surface& src = itself ? dest[world] : sheet[world];
-      results[world] = BitBlt(dest[world], x, y, w, h, src, sx, sy, rop);
+      results[world] = blit::BitBltWith(world == 1 ? blit::RunPlain : blit::RunFast, dest[world],
+                                        x, y, w, h, src, sx, sy, rop);
     }
-    UsePlainBlit(false);
     ASSERT_TRUE(results[0] && results[1]) << "step " << step;
     ASSERT_EQ(Pixels(dest[0]), Pixels(dest[1]))
         << "step " << step << ": rop " << rop << " " << x << "," << y << " " << w << "x" << h

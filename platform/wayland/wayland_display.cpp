@@ -584,7 +584,8 @@ bool WaylandDisplay::ShowBoxAbove(const std::string& text, const std::string& ti
   BoxSurface box(*this, *parent, text, title);
   // The box is modal: the loop runs, the scenes and the music with it,
   // until it is answered or the compositor takes it away.
-  while (!box.Answered() && !lost_) loop.RunFor(250);
+  while (!box.Answered() && !lost_ && loop.RunFor(250)) {
+  }
   return true;
 }
 

@@ -69,11 +69,9 @@ class X11Display : public Display {
   bool CursorHidden() const { return cursorHidden_; }
   // The full-screen windows shown; the first takes the keyboard and pointer.
   std::vector<X11Window*> fullScreen;
-  bool InputLent() const { return inputLent_; }
   // Makes the first full-screen window take the keyboard and pointer,
   // trying again for a while when another program holds them.
   void Grab(int attemptsLeft = 20);
-  bool KeyboardGrabbed() const { return keyboardGrabbed_; }
 
   // Runs when the connection breaks (the X server went away).
   std::function<void()> connectionLost;
