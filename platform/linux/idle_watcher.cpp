@@ -13,8 +13,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -149,9 +149,13 @@ class SaverChild {
     char* argv[] = {name, mode, nullptr};
     const pid_t watcher = ::getpid();
     // The exec's failure comes back through a pipe that the exec closes.
-    int report[2];
-    if (program_.empty() || ::pipe2(report, O_CLOEXEC) != 0) {
+    if (program_.empty()) {
       std::fprintf(stderr, "vexlar: cannot start the saver: the program's own file is unknown\n");
+      return;
+    }
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+      std::fprintf(stderr, "vexlar: cannot start the saver: %s\n", std::strerror(errno));
       return;
     }
     // The saver starts with the signals that end it held, so that one sent
@@ -162,6 +166,7 @@ class SaverChild {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal);
     ::pthread_sigmask(SIG_BLOCK, &ending, &before);
     const pid_t pid = ::fork();
+    const int forkError = errno;
     if (pid == 0) {
       ::close(report[0]);
       // The saver ends with its watcher, however the watcher ends (kill -9
@@ -174,7 +179,7 @@ class SaverChild {
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(report[1]);
-    int error = pid < 0 ? errno : 0;
+    int error = pid < 0 ? forkError : 0;
     if (pid > 0) {
       ssize_t got = 0;
       do {

@@ -83,6 +83,9 @@ check "the program that replaced the watcher's own is the one started" \
   grep -qx '/s' "$E2E_TMP/upgraded.txt"
 DISPLAY=$SCREEN1 check "and the second screen's watcher starts a saver there" \
   wait_for 20 screen_shows 0 0 "$E2E_TMP"/scene?.png
+# saver_runs PID, saver_ends SECONDS PID: of a saver that was found.
+saver_runs() { [ -n "$1" ] && running "$1"; }
+saver_ends() { [ -n "$2" ] && wait_for "$1" gone "$2"; }
 SAVER=$(pgrep -P "$WATCHER" -f -x "vexlar /s")
 SAVER1=$(pgrep -P "$WATCHER1" -f -x "vexlar /s")
 check "the saver is the watcher's own child" test -n "$SAVER"
@@ -90,11 +93,12 @@ check "each screen's saver is its own watcher's child" test -n "$SAVER1"
 # A watcher killed outright takes its saver with it: nothing is left
 # covering the screen with no watcher to answer for it.
 kill -9 "$WATCHER1"
-check "the saver of a watcher killed outright ends" wait_for 10 gone "${SAVER1:-0}"
+wait "$WATCHER1" 2>/dev/null
+check "the saver of a watcher killed outright ends" saver_ends 10 "$SAVER1"
 DISPLAY=$SCREEN1 check "and its screen is uncovered" wait_for 10 screen_black 640x480+0+0
-check "the first screen's saver goes on" running "${SAVER:-0}"
+check "the first screen's saver goes on" saver_runs "$SAVER"
 kill -TERM "$WATCHER"
 check "SIGTERM ends the watcher" ends_within 3 "$WATCHER"
-check "and the saver it started" wait_for 3 gone "$SAVER"
+check "and the saver it started" saver_ends 3 "$SAVER"
 check "the watcher said nothing" test ! -s "$E2E_TMP/watcher.txt"
 finish
