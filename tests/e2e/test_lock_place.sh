@@ -39,6 +39,8 @@ fresh_view() {
 in_view() { nsenter -t "$VIEW" -m -- "$@"; }
 view_apart() { [ "$(readlink "/proc/$VIEW/ns/mnt")" != "$(readlink /proc/self/ns/mnt)" ]; }
 
+fresh_view || { echo "skipped: no private view of the file system can be made here"; finish; }
+
 WRONG=/tmp/vexlar-0
 CACHE=$HOME_DIR/.cache/vexlar
 # Each case: its name, how the wrong thing is made, what the saver says of
