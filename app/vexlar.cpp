@@ -14,6 +14,8 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Before anything else, so that a signal to end finds the program ready.
+  vx::platform::CatchEndSignals();
   const vx::Invocation invocation = vx::ReadArguments(
       std::vector<std::string>(argv + 1, argv + argc), vx::platform::ChecksDashOptions());
   switch (invocation.action) {

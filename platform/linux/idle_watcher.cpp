@@ -2,8 +2,10 @@
 // ext-idle-notify-v1 or org_kde_kwin_idle, X11's screen-saver extension)
 // start the full-screen saver as a child process, `vexlar /s`, which ends
 // itself on input as it always does.
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +59,7 @@ class X11IdleWatch {
   }
   ~X11IdleWatch() {
     if (timer_ != 0) loop_.StopTimer(timer_);
+    loop_.Unwatch(xcb_get_file_descriptor(c_));
     xcb_disconnect(c_);
   }
 
@@ -64,7 +69,24 @@ class X11IdleWatch {
 
  private:
   X11IdleWatch(EventLoop& loop, xcb_connection_t* c, int milliseconds)
-      : loop_(loop), c_(c), wait_(milliseconds) {}
+      : loop_(loop), c_(c), wait_(milliseconds) {
+    // Between two checks the watcher asks nothing, but a server that goes
+    // away makes its connection readable: the end is noticed at once, not
+    // at the next check minutes later.
+    loop_.Watch(xcb_get_file_descriptor(c_), [this] { Pump(); });
+  }
+
+  void Pump() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) free(event);
+    if (xcb_connection_has_error(c_) != 0) Lose();
+  }
+
+  void Lose() {
+    if (timer_ != 0) loop_.StopTimer(timer_);
+    timer_ = 0;
+    loop_.Unwatch(xcb_get_file_descriptor(c_));
+    if (lost) lost();
+  }
 
   void Check() {
     if (timer_ != 0) loop_.StopTimer(timer_);
@@ -74,7 +96,7 @@ class X11IdleWatch {
         xcb_screensaver_query_info_reply(c_, xcb_screensaver_query_info(c_, screen->root), nullptr),
         &free);
     if (!info) {
-      if (lost) lost();
+      Lose();
       return;
     }
     const int64_t idleFor = info->ms_since_user_input;
@@ -106,21 +128,70 @@ class X11IdleWatch {
 // The saver the watcher started, and its end.
 class SaverChild {
  public:
-  explicit SaverChild(EventLoop& loop) : loop_(loop) {}
+  // The program is found once, at the watcher's start, by the path it was
+  // installed at: a package upgrade replaces the file under a running
+  // watcher, and the saver it starts afterwards is then the new program,
+  // with the data files installed beside it. /proc/self/exe would name the
+  // replaced file, which is gone.
+  explicit SaverChild(EventLoop& loop) : loop_(loop) {
+    std::error_code error;
+    program_ = std::filesystem::read_symlink("/proc/self/exe", error);
+  }
 
   bool Running() const { return pid_ > 0; }
 
   void Start() {
     if (Running()) return;
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return;
+    // Made before the fork: the child may only make calls that are safe
+    // between fork and exec.
     char name[] = "vexlar";
     char mode[] = "/s";
     char* argv[] = {name, mode, nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
-      std::fprintf(stderr, "vexlar: cannot start the saver: %s\n", self.c_str());
+    const pid_t watcher = ::getpid();
+    // The exec's failure comes back through a pipe that the exec closes.
+    if (program_.empty()) {
+      std::fprintf(stderr, "vexlar: cannot start the saver: the program's own file is unknown\n");
+      return;
+    }
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+      std::fprintf(stderr, "vexlar: cannot start the saver: %s\n", std::strerror(errno));
+      return;
+    }
+    // The saver starts with the signals that end it held, so that one sent
+    // before it is ready to end cleanly waits for that moment.
+    sigset_t ending;
+    sigset_t before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+    const pid_t pid = ::fork();
+    const int forkError = errno;
+    if (pid == 0) {
+      ::close(report[0]);
+      // The saver ends with its watcher, however the watcher ends (kill -9
+      // included); a watcher already gone by now would never tell it.
+      if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != watcher) ::_exit(1);
+      ::execve(program_.c_str(), argv, environ);
+      const int error = errno;
+      [[maybe_unused]] ssize_t n = ::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::close(report[1]);
+    int error = pid < 0 ? forkError : 0;
+    if (pid > 0) {
+      ssize_t got = 0;
+      do {
+        got = ::read(report[0], &error, sizeof error);
+      } while (got < 0 && errno == EINTR);
+      if (got == sizeof error) ::waitpid(pid, nullptr, 0);
+      else error = 0;
+    }
+    ::close(report[0]);
+    if (error != 0) {
+      std::fprintf(stderr, "vexlar: cannot start the saver %s: %s\n", program_.c_str(),
+                   std::strerror(error));
       return;
     }
     pid_ = pid;
@@ -158,6 +229,7 @@ class SaverChild {
   }
 
   EventLoop& loop_;
+  std::filesystem::path program_;
   pid_t pid_ = 0;
   int pidfd_ = -1;
 };
@@ -168,6 +240,16 @@ int RunIdleWatcher(int minutes) {
   EventLoop loop;
   const int milliseconds = minutes * 60 * 1000;
   SaverChild saver(loop);
+  int status = 0;
+  // The display server went (the session ended): there is nothing left to
+  // watch, and the display's watcher lock must be free for the next session.
+  auto lost = [&saver, &loop, &status] {
+    if (status != 0) return;
+    std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
+    saver.End();
+    status = 1;
+    loop.Quit();
+  };
   auto start = [&saver] { saver.Start(); };
   // The saver ends itself on input; the watcher only waits for the next
   // idle time.
@@ -184,10 +266,7 @@ int RunIdleWatcher(int minutes) {
       return 1;
     }
     lockName = wayland->LockName();
-    wayland->connectionLost = [] {
-      std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
-      std::exit(1);
-    };
+    wayland->connectionLost = lost;
   } else {
     std::string why;
     x11 = X11IdleWatch::Open(loop, milliseconds, &why);
@@ -199,10 +278,7 @@ int RunIdleWatcher(int minutes) {
     lockName = CanonicalDisplay(std::getenv("DISPLAY"));
     x11->idle = start;
     x11->resumed = resumed;
-    x11->lost = [] {
-      std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
-      std::exit(1);
-    };
+    x11->lost = lost;
   }
   int lockFd = -1;
   if (!TakeDisplayLock(("idle-" + lockName).c_str(), &lockFd)) {
@@ -214,7 +290,9 @@ int RunIdleWatcher(int minutes) {
     loop.Quit();
   });
   if (x11) x11->Start();
-  return loop.Run() ? 0 : 1;
+  // The first check may already have found the connection gone.
+  if (status == 0 && !loop.Run()) status = 1;
+  return status;
 }
 
 }  // namespace vx::platform

@@ -8,8 +8,15 @@
 
 namespace vx::platform {
 
+// From now on each of the three signals ends the program at once with
+// status 0: nothing is on the screen yet and nothing needs undoing. The
+// first thing the program does, so that a signal in its first moments ends
+// it as one later does, never by the signal's default action.
+void CatchEndSignals();
+
 // From now on each of the three signals runs the action on the loop's
-// thread, between two events. Called once, at the program's start.
+// thread, between two events, instead. Called once, before the program
+// shows or starts anything.
 void RouteEndSignals(EventLoop& loop, std::function<void()> action);
 
 }  // namespace vx::platform

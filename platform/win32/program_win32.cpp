@@ -397,6 +397,8 @@ void Win32Platform::EndProgram(int status) {
 
 bool ChecksDashOptions() { return false; }
 
+void CatchEndSignals() {}
+
 int RunProgram(int, char**, const std::function<void(Platform&)>& main) {
   // Monitors, windows and pictures in device pixels, whatever the scale.
   UseDevicePixels();

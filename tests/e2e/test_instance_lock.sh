@@ -112,4 +112,26 @@ refused /s
 check "the first goes on" running "$VEXLAR_PID"
 kill -TERM "$VEXLAR_PID"
 check "SIGTERM ends it" wait_for 2 gone "$VEXLAR_PID"
+
+# On a display of two screens each screen is one to cover: ":N" and ":N.0"
+# are the first, ":N.1" the second, with a saver of its own.
+first_lock=$lock_name
+start_xvfb 800x600 800x600
+number=${DISPLAY#:}
+lock_name=vexlar-_$number.lock
+trap 'e2e_cleanup; rm -f "$LOCK_DIR/$first_lock" "$LOCK_DIR/$lock_name" "$LOCK_DIR/vexlar-_$number.1.lock"' EXIT
+start_vexlar /s
+first=$VEXLAR_PID
+check "a saver covers the first screen of two" wait_for 5 covered
+DISPLAY=:$number.1 start_vexlar /s
+DISPLAY=:$number.1 check "a saver started on the second screen covers it" wait_for 5 covered
+check "and runs on beside the first" stays_running 1 "$VEXLAR_PID"
+for spelling in ":$number.1" "unix:$number.1" ":$number" ":$number.0"; do
+  DISPLAY=$spelling "$VEXLAR" /s >"$E2E_TMP/second.txt" 2>&1 &
+  pid=$!
+  E2E_PIDS+=("$pid")
+  check "a second saver on $spelling ends at once with status 0" ends_within 3 "$pid"
+done
+check "the first screen's saver goes on" running "$first"
+check "and the second's" running "$VEXLAR_PID"
 finish

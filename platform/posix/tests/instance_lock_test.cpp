@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -46,11 +47,14 @@ fs::path MakeFolder(const fs::path& path, mode_t mode) {
 // The system's runtime folder for the user; nothing when there is none.
 using RuntimeEnv = std::optional<std::string>;
 
-// The sandbox's shared temporary folder, and this user's fallback in it.
+// The sandbox's shared temporary folder, this user's fallback in it, the
+// user's home and the lock's folder in its cache.
 fs::path Tmp(const fs::path& sandbox) { return sandbox / "tmp"; }
 fs::path Own(const fs::path& sandbox) {
   return Tmp(sandbox) / ("vexlar-" + std::to_string(::getuid()));
 }
+fs::path Home(const fs::path& sandbox) { return sandbox / "home"; }
+fs::path Cache(const fs::path& sandbox) { return Home(sandbox) / ".cache" / "vexlar"; }
 
 RuntimeEnv Folder(const fs::path& path, mode_t mode) { return MakeFolder(path, mode).string(); }
 RuntimeEnv File(const fs::path& path) {
@@ -63,49 +67,82 @@ RuntimeEnv Link(const RuntimeEnv& target, const fs::path& link) {
   return link.string();
 }
 
-enum class Chosen { kRuntimeDir, kFallback, kNone };
+// Everything in the sandbox, links not followed, with each one's mode.
+std::map<fs::path, mode_t> Contents(const fs::path& sandbox) {
+  std::map<fs::path, mode_t> found;
+  for (const auto& entry : fs::recursive_directory_iterator(sandbox)) {
+    found[entry.path()] = Mode(entry.path());
+  }
+  return found;
+}
+
+enum class Chosen { kRuntimeDir, kFallback, kCache, kNone };
 
 struct PlaceCase {
   const char* name;
   // Prepares the sandbox and returns what $XDG_RUNTIME_DIR holds.
   std::function<RuntimeEnv(const fs::path& sandbox)> setUp;
   Chosen expected;
+  // What the message says is wrong with the fallback; none when it is fine.
+  const char* flaw = nullptr;
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
-class LockPlace : public ::testing::TestWithParam<PlaceCase> {};
+class LockPlaces : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(LockPlace, IsAFolderNoOtherUserCanWrite) {
+TEST_P(LockPlaces, IsAFolderNoOtherUserCanWrite) {
   const testing::TempFolders temp;
   const fs::path sandbox = temp.dir();
   MakeFolder(Tmp(sandbox), 01777);
+  MakeFolder(Home(sandbox), 0700);
   const RuntimeEnv runtime = GetParam().setUp(sandbox);
+  const std::map<fs::path, mode_t> before = Contents(sandbox);
 
   // From inside the sandbox, a relative name would find the folder it names.
   const fs::path cwd = fs::current_path();
   fs::current_path(sandbox);
-  const fs::path got =
-      PrivateRuntimeDirectory(runtime ? fs::path(*runtime) : fs::path(), Tmp(sandbox));
+  const LockPlace got =
+      ChooseLockPlace(runtime ? fs::path(*runtime) : fs::path(), Tmp(sandbox), Home(sandbox));
   fs::current_path(cwd);
 
+  fs::path expected;
   switch (GetParam().expected) {
     case Chosen::kRuntimeDir:
-      EXPECT_EQ(got, fs::path(*runtime));
-      EXPECT_FALSE(fs::exists(Own(sandbox))) << "nothing is made when the runtime folder will do";
+      expected = *runtime;
       break;
     case Chosen::kFallback:
-      EXPECT_EQ(got, Own(sandbox));
-      EXPECT_TRUE(S_ISDIR(Mode(Own(sandbox))));
-      EXPECT_EQ(Mode(Own(sandbox)) & 07777, 0700u);
+      expected = Own(sandbox);
+      break;
+    case Chosen::kCache:
+      expected = Cache(sandbox);
       break;
     case Chosen::kNone:
-      EXPECT_EQ(got, fs::path());
       break;
   }
+  EXPECT_EQ(got.folder, expected);
+  if (!expected.empty()) {
+    EXPECT_TRUE(S_ISDIR(Mode(expected)));
+    EXPECT_EQ(Mode(expected) & 07777, 0700u);
+  }
+  if (GetParam().flaw == nullptr) {
+    EXPECT_EQ(got.passedOver, "");
+  } else {
+    EXPECT_EQ(got.passedOver, Own(sandbox).string() + " " + GetParam().flaw);
+  }
+
+  // Nothing is made but the chosen folder and the folders on its way, and
+  // nothing that was there changes.
+  std::map<fs::path, mode_t> after = Contents(sandbox);
+  for (const fs::path& made : {Own(sandbox), Home(sandbox) / ".cache", Cache(sandbox)}) {
+    if (!before.contains(made) && after.contains(made) && expected.string().starts_with(made.string())) {
+      after.erase(made);
+    }
+  }
+  EXPECT_EQ(after, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LockPlace,
+    Cases, LockPlaces,
     ::testing::Values(
         PlaceCase{"PrivateRuntimeDir", [](auto& s) { return Folder(s / "run", 0700); },
                   Chosen::kRuntimeDir},
@@ -133,45 +170,109 @@ INSTANTIATE_TEST_SUITE_P(
                     return RuntimeEnv();
                   },
                   Chosen::kFallback},
+        // A wrong fallback moves the lock to the user's cache folder, says
+        // why, and nothing is made through it.
         PlaceCase{"FallbackThereButOpenToOthers",
                   [](auto& s) {
                     Folder(Own(s), 0777);
                     return RuntimeEnv();
                   },
-                  Chosen::kNone},
+                  Chosen::kCache, "is open to other users (mode 0777)"},
         PlaceCase{"FallbackThereButGroupReadable",
                   [](auto& s) {
                     Folder(Own(s), 0750);
                     return RuntimeEnv();
                   },
-                  Chosen::kNone},
+                  Chosen::kCache, "is open to other users (mode 0750)"},
         PlaceCase{"FallbackIsASymlinkToAPrivateFolder",
                   [](auto& s) {
                     Link(Folder(s / "elsewhere", 0700), Own(s));
                     return RuntimeEnv();
                   },
-                  Chosen::kNone},
+                  Chosen::kCache, "is a symbolic link"},
+        PlaceCase{"FallbackIsADanglingSymlink",
+                  [](auto& s) {
+                    fs::create_directory_symlink(s / "nowhere", Own(s));
+                    return RuntimeEnv();
+                  },
+                  Chosen::kCache, "is a symbolic link"},
         PlaceCase{"FallbackIsAFile",
                   [](auto& s) {
                     File(Own(s));
                     return RuntimeEnv();
                   },
-                  Chosen::kNone}),
+                  Chosen::kCache, "is not a folder"},
+        PlaceCase{"CacheFolderAlreadyThere",
+                  [](auto& s) {
+                    File(Own(s));
+                    MakeFolder(Home(s) / ".cache", 0755);
+                    MakeFolder(Cache(s), 0700);
+                    return RuntimeEnv();
+                  },
+                  Chosen::kCache, "is not a folder"},
+        PlaceCase{"TmpNotWritable",
+                  [](auto& s) {
+                    MakeFolder(Tmp(s), 0500);
+                    return RuntimeEnv();
+                  },
+                  ::getuid() == 0 ? Chosen::kFallback : Chosen::kCache,
+                  ::getuid() == 0 ? nullptr : "cannot be made: Permission denied"},
+        // The cache folder must be as safe as the fallback was to be.
+        PlaceCase{"CacheFolderOpenToOthers",
+                  [](auto& s) {
+                    File(Own(s));
+                    MakeFolder(Home(s) / ".cache", 0755);
+                    MakeFolder(Cache(s), 0777);
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone, "is not a folder"},
+        PlaceCase{"CacheFolderIsASymlink",
+                  [](auto& s) {
+                    File(Own(s));
+                    MakeFolder(Home(s) / ".cache", 0700);
+                    Link(Folder(s / "elsewhere", 0700), Cache(s));
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone, "is not a folder"},
+        PlaceCase{"CacheParentWritableByOthers",
+                  [](auto& s) {
+                    File(Own(s));
+                    MakeFolder(Home(s) / ".cache", 0777);
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone, "is not a folder"},
+        PlaceCase{"HomeWritableByOthers",
+                  [](auto& s) {
+                    File(Own(s));
+                    MakeFolder(Home(s), 0777);
+                    return RuntimeEnv();
+                  },
+                  Chosen::kNone, "is not a folder"}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 // Someone else's folder of the right name and mode, made first in a shared
-// temporary folder, must not be taken: its owner could hold the lock.
-TEST(LockPlace, AnotherUsersFolderIsRefused) {
+// temporary folder, must not be taken: its owner could hold the lock. The
+// lock moves to the user's own cache folder.
+TEST(LockPlace, AnotherUsersFolderIsPassedOver) {
   const testing::TempFolders temp;
   const fs::path tmp = MakeFolder(Tmp(temp.dir()), 01777);
   const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
   const fs::path theirs = MakeFolder(Own(temp.dir()), 0700);
   const fs::path runtime = MakeFolder(temp.dir() / "run", 0700);
+  const fs::path home = MakeFolder(Home(temp.dir()), 0700);
   if (::chown(theirs.c_str(), other, static_cast<gid_t>(-1)) != 0 ||
       ::chown(runtime.c_str(), other, static_cast<gid_t>(-1)) != 0) {
     GTEST_SKIP() << "handing a folder to another user needs privileges";
   }
-  EXPECT_EQ(PrivateRuntimeDirectory(runtime, tmp), fs::path());
+  const LockPlace place = ChooseLockPlace(runtime, tmp, home);
+  EXPECT_EQ(place.folder, Cache(temp.dir()));
+  EXPECT_EQ(place.passedOver, theirs.string() + " belongs to another user");
+  EXPECT_TRUE(fs::is_empty(theirs)) << "nothing is made in their folder";
+  // Nor is a cache folder in a home that is another user's.
+  ASSERT_EQ(::chown(home.c_str(), other, static_cast<gid_t>(-1)), 0);
+  fs::remove_all(home / ".cache");
+  EXPECT_EQ(ChooseLockPlace(runtime, tmp, home).folder, fs::path());
+  EXPECT_TRUE(fs::is_empty(home));
 }
 
 // A saver started by an idle runner and one started from a terminal must
@@ -183,14 +284,16 @@ TEST(LockPlace, IsTheSameWhateverTheEnvironmentSays) {
   const fs::path plain = [] {
     ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv tmpEnv("TMPDIR", nullptr);
-    return UserLockDirectory();
+    return UserLockPlace().folder;
   }();
   ASSERT_FALSE(plain.empty());
   const fs::path runUser = "/run/user/" + std::to_string(::getuid());
-  EXPECT_EQ(plain, PrivateRuntimeDirectory(runUser, "/tmp"));
+  EXPECT_EQ(plain, ChooseLockPlace(runUser, "/tmp", "/nonexistent").folder);
   ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
   ScopedEnv tmpEnv("TMPDIR", tmp.c_str());
-  EXPECT_EQ(UserLockDirectory(), plain);
+  ScopedEnv homeEnv("HOME", temp.dir().c_str());
+  ScopedEnv cacheEnv("XDG_CACHE_HOME", temp.dir().c_str());
+  EXPECT_EQ(UserLockPlace().folder, plain);
 }
 
 // --- The file's name ----------------------------------------------------------
@@ -205,7 +308,12 @@ TEST(LockFileName, IsOnePlainNamePerDisplay) {
       // One local display, however it is spelled.
       {":1", "vexlar-_1.lock"},
       {":1.0", "vexlar-_1.lock"},
-      {":1.2", "vexlar-_1.lock"},
+      {":1.00", "vexlar-_1.lock"},
+      {":01", "vexlar-_1.lock"},
+      // Another screen of the display has a saver of its own.
+      {":1.2", "vexlar-_1.2.lock"},
+      {":1.02", "vexlar-_1.2.lock"},
+      {"unix:1.1", "vexlar-_1.1.lock"},
       {"unix:1", "vexlar-_1.lock"},
       {"unix:1.0", "vexlar-_1.lock"},
       {"unix/:1", "vexlar-_1.lock"},
@@ -213,9 +321,10 @@ TEST(LockFileName, IsOnePlainNamePerDisplay) {
       {":10", "vexlar-_10.lock"},
       // A display over the network is another host's, screen dropped too.
       {"host:1.0", "vexlar-host_1.lock"},
+      {"host:1.3", "vexlar-host_1.3.lock"},
       {"localhost:1", "vexlar-localhost_1.lock"},
       {"tcp/host:1", "vexlar-tcp_host_1.lock"},
-      {"my-host_2.example:10.1", "vexlar-my-host_2.example_10.lock"},
+      {"my-host_2.example:10.1", "vexlar-my-host_2.example_10.1.lock"},
       {"decnet::1", "vexlar-decnet__1.lock"},
       {":1.x", "vexlar-_1.x.lock"},
       {"../../etc/passwd", "vexlar-.._.._etc_passwd.lock"},
@@ -306,10 +415,12 @@ TEST_F(DisplayLock, EverySpellingOfADisplayMeetsTheSameLock) {
   for (const char* holder : {":7", ":7.0", "unix:7"}) {
     Holder first(folder_, holder);
     ASSERT_TRUE(first.held()) << holder;
-    for (const char* other : {":7", ":7.0", ":7.1", "unix:7", "unix:7.0"}) {
+    for (const char* other : {":7", ":7.0", ":07.00", "unix:7", "unix:7.0"}) {
       EXPECT_FALSE(TakeAndLetGo(folder_, other)) << other << " while " << holder << " holds it";
     }
     EXPECT_TRUE(TakeAndLetGo(folder_, ":70")) << "while " << holder << " holds it";
+    // The display's second screen is another screen to cover.
+    EXPECT_TRUE(TakeAndLetGo(folder_, ":7.1")) << "while " << holder << " holds it";
   }
 }
 
