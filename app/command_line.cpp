@@ -194,6 +194,11 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
       continue;
     }
     bool known = false;
+    if (name == "no-settings-file") {
+      if (inlineValue) return noValue();
+      hack.base = SettingsBase::kBuiltIn;
+      known = true;
+    }
     for (const FlagOption& flag : kFlagOptions) {
       if (name != flag.name) continue;
       if (inlineValue) return noValue();
@@ -215,7 +220,8 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
     if (firstSetting.empty()) firstSetting = argument;
   }
   // The full-screen saver, the preview and the dialog keep to the settings
-  // file, which the options dialog alone writes.
+  // file, which the options dialog alone writes; so does the idle watcher's
+  // saver.
   if (!firstSetting.empty() && !hackMode) {
     return Refuse("'" + firstSetting + "' is for hack mode only: give -root or --window-id too");
   }
@@ -270,10 +276,13 @@ const char* Usage() {
          "  --message TEXT       show TEXT at the bottom of the screen\n"
          "  --no-synchronize, --no-trails, --no-centered, --no-message\n"
          "                       turn that setting off\n"
+         "  --no-settings-file   leave the settings file aside: the options given, on\n"
+         "                       the built-in defaults (XScreenSaver's Settings page)\n"
          "Options also take one dash (-count 3) and a value after \"=\" (--count=3).\n"
          "\n"
          "Settings: $XDG_CONFIG_HOME/vexlar/Orvane.ini (normally ~/.config/vexlar),\n"
-         "written by the options dialog.\n";
+         "written by the options dialog.\n"
+         "More in the manual: man vexlar\n";
 }
 
 }  // namespace vx
