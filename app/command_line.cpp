@@ -220,8 +220,7 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
     if (firstSetting.empty()) firstSetting = argument;
   }
   // The full-screen saver, the preview and the dialog keep to the settings
-  // file, which the options dialog alone writes; so does the idle watcher's
-  // saver.
+  // file, which the options dialog alone writes.
   if (!firstSetting.empty() && !hackMode) {
     return Refuse("'" + firstSetting + "' is for hack mode only: give -root or --window-id too");
   }
