@@ -56,13 +56,13 @@ man_list=$(compositors "$(zcat "$MAN")")
 readme_list=$(compositors "$(cat "$PREFIX/share/doc/vexlar/README.md")")
 check "the manual names README's Wayland compositors" \
   test -n "$readme_list" -a "$man_list" = "$readme_list"
-# README as a newcomer reads it: its picture of the scene is in the tree,
-# "Two commands" shows the two, and installing comes before the developers.
+# README as a newcomer reads it: its picture of the scene is installed
+# beside it, "Two commands" shows the two, and installing comes before the
+# developers.
 README=$PREFIX/share/doc/vexlar/README.md
-SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 picture=$(sed -n 's/^!\[[^]]*\](\([^)]*\.png\))$/\1/p' "$README" | head -1)
-check "README shows a picture of the scene that is in the tree" \
-  bash -c "[ -n '$picture' ] && [ \"\$(identify -format '%m' '$SOURCE/$picture')\" = PNG ]"
+check "README shows a picture of the scene, installed beside it" \
+  bash -c "[ -n '$picture' ] && [ \"\$(identify -format '%m' '$PREFIX/share/doc/vexlar/$picture')\" = PNG ]"
 check "README's two commands are ./run and ./test" test "$(sed -n '/^## Two commands/,/^## /p' "$README" |
   sed -n 's/^    \(\.\/[a-z]*\) .*/\1/p' | tr '\n' ' ')" = "./run ./test "
 check "README says how to install before it turns to developers" test \
