@@ -196,6 +196,11 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
       continue;
     }
     bool known = false;
+    if (name == "no-settings-file") {
+      if (inlineValue) return noValue();
+      hack.base = SettingsBase::kBuiltIn;
+      known = true;
+    }
     for (const FlagOption& flag : kFlagOptions) {
       if (name != flag.name) continue;
       if (inlineValue) return noValue();
@@ -272,10 +277,13 @@ const char* Usage() {
          "  --message TEXT       show TEXT at the bottom of the screen\n"
          "  --no-synchronize, --no-trails, --no-centered, --no-message\n"
          "                       turn that setting off\n"
+         "  --no-settings-file   leave the settings file aside: the options given, on\n"
+         "                       the built-in defaults (XScreenSaver's Settings page)\n"
          "Options also take one dash (-count 3) and a value after \"=\" (--count=3).\n"
          "\n"
          "Settings: $XDG_CONFIG_HOME/vexlar/Orvane.ini (normally ~/.config/vexlar),\n"
-         "written by the options dialog.\n";
+         "written by the options dialog.\n"
+         "More in the manual: man vexlar\n";
 }
 
 }  // namespace vx

@@ -13,11 +13,15 @@ namespace vx {
 
 // Hack mode, as the Linux saver frameworks ask for it: -root / --root (the
 // window in XSCREENSAVER_WINDOW, else the root window) or -window-id ID /
-// --window-id ID, which wins; and the settings its options give this run.
+// --window-id ID, which wins; and the settings its options give this run,
+// over the settings file or, with --no-settings-file, over the built-in
+// defaults alone (XScreenSaver's Settings page, whose controls are then the
+// whole truth about the run).
 struct HackRequest {
   bool named = false;    // -window-id was given
   std::string windowId;  // its argument, as given
   SettingOverrides overrides;
+  SettingsBase base = SettingsBase::kFile;
 
   bool operator==(const HackRequest&) const = default;
 };

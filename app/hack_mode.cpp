@@ -1,8 +1,9 @@
 // Hack mode: the way the Linux saver frameworks run a display program. The
 // window comes from the command line (-window-id ID) or the environment
 // (-root: XSCREENSAVER_WINDOW, else the root window); the program draws
-// into it, with the settings file as the setting options change it, and
-// does nothing else a full-screen run does.
+// into it, with the settings file (or, with --no-settings-file, the built-in
+// defaults) as the setting options change it, and does nothing else a
+// full-screen run does.
 #include <cstdio>
 
 #include "app/starter.h"
@@ -57,7 +58,7 @@ void RunHack(Starter& s, const HackRequest& request) {
     window = platform::RootWindowId(p);
   }
   p.Randomness().Randomize();
-  GetData(p, s.settings, request.overrides);
+  GetData(p, s.settings, request.overrides, request.base);
   s.framed = std::make_unique<FramedSaver>(p, s.settings, window);
   if (!s.framed->Start()) {
     char id[32];

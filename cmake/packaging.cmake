@@ -32,8 +32,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vexlar developers")
 # The summary stands after the package name in every package list, so it
 # does not repeat the name.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sprite-animation screen saver for X11")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sprite-animation screen saver for X11 and Wayland")
 file(READ ${_vx_debian}/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+# CPack writes the description into its configuration file as it is: a
+# double quote would end it there.
+if(CPACK_DEBIAN_PACKAGE_DESCRIPTION MATCHES "\"")
+  message(FATAL_ERROR "resources/debian/description: no double quotes, please (use single ones)")
+endif()
 set(CPACK_PACKAGE_CONTACT "${VEXLAR_SUPPORT_ADDRESS}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Vexlar developers <${VEXLAR_SUPPORT_ADDRESS}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)

@@ -7,7 +7,8 @@
 // be the one the longest numeric tail of the command line names. The
 // command line's words, read as the program's arguments, give one answer:
 // a refusal that says why, or a run whose setting options change only keys
-// of the settings file; on Windows nothing is refused and nothing changed.
+// of the settings file (or set the file aside); on Windows nothing is
+// refused and nothing changed.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstring>
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (invocation.hack) {
       VX_FUZZ_CHECK(checked || invocation.hack->overrides.empty());
+      VX_FUZZ_CHECK(checked || invocation.hack->base == SettingsBase::kFile);
       for (const auto& [key, value] : invocation.hack->overrides) VX_FUZZ_CHECK(kKeys.count(key));
     }
   }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "platform/guard.h"
 #include "platform/number.h"
@@ -36,22 +38,42 @@ constexpr std::array<std::array<const char*, 4>, 3> kMusic{{
 
 constexpr const char* kDataError = "Error Getting Data.";
 
+// The built-in defaults: what the options dialog shows, and stores, for a
+// user who has no settings file yet. Most of them are also what a missing
+// key reads as; the image choice is not (a file with a number of images and
+// no image reads as image 0), so a run on these keeps to the first image.
+constexpr std::pair<const char*, const char*> kBuiltInSettings[] = {
+    {"picchoice", " 1"}, {"quantity", "5"}, {"synchronize", "0"}, {"trailing", "0"},
+    {"background", " 0"}, {"speed", "70"},  {"centered", "0"},    {"musicchoice", " 0"},
+    {"message", "0"},     {"messagetext", ""},
+};
+
 // No value comes back longer than 127 characters; a longer message is cut
 // there, between two characters.
 constexpr size_t kMaxValueChars = 127;
 
-// One pass of GetData: the file, read once, the values that stand in for
-// some of its keys, and the platform its guards report to.
+// One pass of GetData: the file, read once (or the built-in defaults in its
+// place), the values that stand in for some of its keys, and the platform
+// its guards report to.
 struct Reader {
   Platform& platform;
   platform::ProfileFile file;
   const SettingOverrides& overrides;
+  SettingsBase base;
 
   std::string Read(const char* key) const {
-    // A value given for this run is read as the file would give it back,
-    // trimmed and cut to the same length, through an empty file's default.
+    // A value given for this run, or a built-in default, is read as the file
+    // would give it back, trimmed and cut to the same length, through an
+    // empty file's default.
     if (auto given = overrides.find(key); given != overrides.end()) {
       return platform::ProfileFile().Get(kSettingsSection, key, given->second, kMaxValueChars);
+    }
+    if (base == SettingsBase::kBuiltIn) {
+      for (const auto& [name, value] : kBuiltInSettings) {
+        if (std::string_view(name) == key) {
+          return platform::ProfileFile().Get(kSettingsSection, key, value, kMaxValueChars);
+        }
+      }
     }
     return file.Get(kSettingsSection, key, "", kMaxValueChars);
   }
@@ -136,10 +158,15 @@ void WriteIni(Platform& platform, const std::filesystem::path& file, const std::
   platform::ErrorReport(platform, "Error Saving To INI File.");
 }
 
-void GetData(Platform& platform, Settings& s, const SettingOverrides& overrides) {
+void GetData(Platform& platform, Settings& s, const SettingOverrides& overrides,
+             SettingsBase base) {
   // The file is read once, however many keys there are: a large one would
-  // otherwise delay the start by as many readings.
-  Reader r{platform, platform::ProfileFile::Read(SettingsFile(platform)), overrides};
+  // otherwise delay the start by as many readings. A run on the built-in
+  // defaults never opens it.
+  Reader r{platform,
+           base == SettingsBase::kFile ? platform::ProfileFile::Read(SettingsFile(platform))
+                                       : platform::ProfileFile(),
+           overrides, base};
   r.ReadWhole(s.picchoice, r.Read("picchoice"));
   r.ReadFlag(s.synchronize, "synchronize");
   r.ReadFlag(s.trailing, "trailing");

@@ -69,7 +69,14 @@ void WriteIni(platform::Platform& platform, const std::filesystem::path& file,
 // of that key would be, so the derived settings follow it.
 using SettingOverrides = std::map<std::string, std::string>;
 
+// What a run's settings start from before the values given for it: the
+// settings file the options dialog writes, or the built-in defaults alone
+// (what that dialog shows a user without a settings file), for a run whose
+// command line is the whole truth about its settings.
+enum class SettingsBase { kFile, kBuiltIn };
+
 // Reads every setting and derives the background geometry and the tunes.
-void GetData(platform::Platform& platform, Settings& s, const SettingOverrides& overrides = {});
+void GetData(platform::Platform& platform, Settings& s, const SettingOverrides& overrides = {},
+             SettingsBase base = SettingsBase::kFile);
 
 }  // namespace vx

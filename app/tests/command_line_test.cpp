@@ -28,7 +28,7 @@ class SettingsOfARun : public ::testing::Test {
     if (!invocation.hack) return "not hack mode";
     platform.folders.WriteSettings(file);
     Settings s;
-    GetData(platform, s, invocation.hack->overrides);
+    GetData(platform, s, invocation.hack->overrides, invocation.hack->base);
     std::ostringstream line;
     line << "images " << s.picchoice << " count " << s.quantity << " sync " << s.synchronize
          << " trails " << s.trailing << " centered " << s.centered << " background " << s.background
@@ -110,6 +110,41 @@ TEST_F(SettingsOfARun, OptionsOverAFileTheDialogNeverWrote) {
   EXPECT_TRUE(platform.boxes.empty());
 }
 
+// --no-settings-file, as XScreenSaver's Settings page passes it: the run's
+// settings are the options given, on the built-in defaults, whatever the
+// settings file says; every choice of the page is made by an option or by
+// leaving it out.
+TEST_F(SettingsOfARun, WithoutTheSettingsFileTheOptionsAreTheWholeTruth) {
+  const std::string file =
+      "[Vexlar]\npicchoice= 3\nquantity=1\nsynchronize=1\ntrailing=1\nbackground= 3\n"
+      "speed=20\ncentered=1\nmusicchoice= 3\nmessage=1\nmessagetext=From the file\n";
+  const std::string defaults =
+      "images 1 count 5 sync 0 trails 0 centered 0 background 0 141x124/1 speed 70 message 0 ''";
+  const std::pair<Arguments, std::string> cases[] = {
+      {{"-root", "--no-settings-file"}, defaults},
+      {{"--no-settings-file", "--root"}, defaults},
+      {{"-root", "-no-settings-file", "--window-id", "0x1a00007"}, defaults},
+      // A number of images alone keeps the first image, as the page shows.
+      {{"-root", "--no-settings-file", "--count", "3"},
+       "images 1 count 3 sync 0 trails 0 centered 0 background 0 141x124/1 speed 70 message 0 ''"},
+      {{"-root", "--no-settings-file", "--images", "all", "--background", "alien", "--speed", "1"},
+       "images 9 count 5 sync 0 trails 0 centered 0 background 1 216x319/2 speed 1 message 0 ''"},
+      {{"-root", "--no-settings-file", "--trails", "--synchronize", "--message", "Hi"},
+       "images 1 count 5 sync -1 trails -1 centered 0 background 0 141x124/1 speed 70 "
+       "message -1 'Hi'"},
+      {{"-root", "--centered", "--no-settings-file", "--images", "8"},
+       "images 8 count 1 sync 0 trails 0 centered -1 background 0 141x124/1 speed 70 message 0 ''"},
+      // Without it the file stands under the options, as before.
+      {{"-root", "--count", "3"},
+       "images 3 count 1 sync -1 trails -1 centered -1 background 3 0x0/3 speed 20 "
+       "message -1 'From the file'"},
+  };
+  for (const auto& [arguments, settings] : cases) {
+    EXPECT_EQ(Run(file, arguments), settings) << Shown(arguments);
+  }
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
 // Refused before anything runs: one line saying why, the usage after an
 // unknown option only, and status 2.
 TEST(CommandLine, BadOptionsAreRefused) {
@@ -157,6 +192,16 @@ TEST(CommandLine, BadOptionsAreRefused) {
       {{"--no-trails", "/p", "5"},
        "'--no-trails' is for hack mode only: give -root or --window-id too",
        false},
+      {{"--no-settings-file"},
+       "'--no-settings-file' is for hack mode only: give -root or --window-id too",
+       false},
+      {{"/s", "-no-settings-file", "--count", "2"},
+       "'-no-settings-file' is for hack mode only: give -root or --window-id too",
+       false},
+      {{"-root", "--no-settings-file=1"}, "option '--no-settings-file=1' takes no value", false},
+      {{"--idle", "5", "--no-settings-file"},
+       "'--no-settings-file' is for hack mode only: give -root or --window-id too",
+       false},
       {{"--idle"}, "--idle needs a value: minutes from 1 to 1440", false},
       {{"--idle", "0"}, "--idle takes minutes from 1 to 1440, not '0'", false},
       {{"--idle", "1441"}, "--idle takes minutes from 1 to 1440, not '1441'", false},
@@ -202,6 +247,12 @@ TEST(CommandLine, ArgumentsChooseWhatRuns) {
       {{"-root", "--window-id", "5", "--count", "2"},
        Action::kRun,
        HackRequest{true, "5", {{"quantity", "2"}}}},
+      {{"-root", "--no-settings-file"},
+       Action::kRun,
+       HackRequest{false, "", {}, SettingsBase::kBuiltIn}},
+      {{"--no-settings-file", "--window-id", "0x50d", "--count", "2"},
+       Action::kRun,
+       HackRequest{true, "0x50d", {{"quantity", "2"}}, SettingsBase::kBuiltIn}},
   };
   for (const Case& c : cases) {
     const Invocation invocation = ReadArguments(c.arguments, true);
@@ -243,6 +294,7 @@ TEST(CommandLine, WindowsReadsTheWordsAsBefore) {
       {{"/s", "--count", "9"}, Action::kRun, {}},
       {{"--window-id=0x50d"}, Action::kRun, {}},
       {{"-root", "--background", "black"}, Action::kRun, HackRequest{}},
+      {{"-root", "--no-settings-file"}, Action::kRun, HackRequest{}},
       {{"/p -window-id 42"}, Action::kRun, HackRequest{true, "42", {}}},
   };
   for (const Case& c : cases) {
@@ -271,7 +323,8 @@ TEST(CommandLine, TheUsageNamesEveryOption) {
     EXPECT_FALSE(invocation.hack->overrides.empty()) << option;
   }
   for (const char* text : {"/a ID", "--window-id ID", "-root", "-h, --help", "--version",
-                           "Rotating Leaf", "Burnin' 420", "Solid Black"}) {
+                           "--no-settings-file", "Rotating Leaf", "Burnin' 420", "Solid Black",
+                           "man vexlar"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
 }

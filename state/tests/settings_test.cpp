@@ -38,6 +38,38 @@ TEST_F(GetDataTest, NoSettingsFileGivesTheDefaults) {
   EXPECT_TRUE(platform.boxes.empty());
 }
 
+// A run on the built-in defaults reads what a user without a settings file
+// gets, whatever the file says.
+TEST_F(GetDataTest, TheBuiltInDefaultsAreWhatNoSettingsFileGives) {
+  const Settings none = Read("");
+  platform.folders.WriteSettings(
+      "[Vexlar]\npicchoice= 4\nquantity=6\nsynchronize=1\ntrailing=1\nbackground= 3\n"
+      "speed=140\ncentered=1\nmusicchoice= 2\nmessage=1\nmessagetext=From the file\n");
+  Settings s;
+  GetData(platform, s, {}, SettingsBase::kBuiltIn);
+  EXPECT_EQ(s.picchoice, none.picchoice);
+  EXPECT_EQ(s.quantity, none.quantity);
+  EXPECT_EQ(s.quantity, kDefaultQuantity);
+  EXPECT_EQ(s.speed, none.speed);
+  EXPECT_EQ(s.speed, kDefaultSpeed);
+  EXPECT_EQ(s.synchronize, none.synchronize);
+  EXPECT_EQ(s.trailing, none.trailing);
+  EXPECT_EQ(s.background, none.background);
+  EXPECT_EQ(s.backLayout, none.backLayout);
+  EXPECT_EQ(s.centered, none.centered);
+  EXPECT_EQ(s.musicchoice, none.musicchoice);
+  EXPECT_EQ(s.musicFiles, none.musicFiles);
+  EXPECT_EQ(s.message, none.message);
+  EXPECT_EQ(s.messagetext, none.messagetext);
+  // A number of images given without an image keeps the first image there,
+  // where a file with a number and no image reads as image 0.
+  Settings counted;
+  GetData(platform, counted, {{"quantity", "3"}}, SettingsBase::kBuiltIn);
+  EXPECT_EQ(counted.picchoice, 1);
+  EXPECT_EQ(counted.quantity, 3);
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
 TEST_F(GetDataTest, WhatTheDialogWritesReadsBack) {
   Settings s = Read(
       "picchoice= 4\nquantity=6\nsynchronize=1\ntrailing=1\nbackground= 2\nspeed=140\n"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An installed Vexlar: the tree that `cmake --install` lays out runs every
-# mode and finds its data, the man page renders, and the Debian package holds
-# the same tree with the right dependencies, the icon at every size, and
-# passes lintian.
+# mode and finds its data, the man page renders and names files that are
+# there, the texts a user reads first say what they must, the install
+# comes out again as README says, and the Debian package holds the same tree
+# with the right dependencies, the icon at every size, and passes lintian.
 source "$(dirname "$0")/lib.sh" "$1"
 BUILD=$VEXLAR_BUILD_DIR
 PREFIX=$E2E_TMP/prefix
@@ -13,7 +14,7 @@ MAN=$PREFIX/share/man/man6/vexlar.6.gz
 for f in bin/vexlar share/vexlar/potsprite.bmp share/vexlar/lanfa1.Mid share/man/man6/vexlar.6.gz \
          share/applications/vexlar.desktop share/doc/vexlar/README.md \
          share/doc/vexlar/copyright share/doc/vexlar/changelog.gz share/doc/vexlar/README.Debian \
-         libexec/vexlar/vexlar-music.so \
+         libexec/vexlar/vexlar-music.so libexec/vexlar/vexlar-dialogs.so \
          share/xscreensaver/config/vexlar.xml libexec/xscreensaver/vexlar; do
   check "installed: $f" test -s "$PREFIX/$f"
 done
@@ -28,9 +29,64 @@ check "the man page has every section a user looks for" bash -c \
   "MANWIDTH=80 man -l '$MAN' 2>/dev/null | grep -c '^\(SEE ALSO\|AUTHOR\|COPYRIGHT\|FILES\|EXIT STATUS\)\$' | grep -qx 5"
 check "XScreenSaver's description names the command" grep -q '<command arg="-root"/>' \
   "$PREFIX/share/xscreensaver/config/vexlar.xml"
+check "XScreenSaver's runs leave the settings file aside" \
+  grep -q '<command arg="--no-settings-file"/>' "$PREFIX/share/xscreensaver/config/vexlar.xml"
 check "XScreenSaver's description is well-formed" xmllint --noout "$PREFIX/share/xscreensaver/config/vexlar.xml"
 check "the desktop entry opens the options" grep -qx 'Exec=vexlar /c' \
   "$PREFIX/share/applications/vexlar.desktop"
+
+# What a user reads first: the usage points at the manual; README.Debian's
+# line for ~/.xscreensaver is the description's command; README.Debian and
+# the manual speak of Wayland and the idle watcher, and the manual's
+# compositors are README's.
+check "--help names the manual" bash -c "'$VEXLAR' --help | grep -q 'man vexlar'"
+DEBIAN_README=$PREFIX/share/doc/vexlar/README.Debian
+check "README.Debian's line carries the description's command" \
+  grep -qE '^ *vexlar -root --no-settings-file +\\n\\$' "$DEBIAN_README"
+for word in Wayland 'vexlar --idle'; do
+  check "README.Debian speaks of $word" grep -q -- "$word" "$DEBIAN_README"
+done
+# compositors TEXT: the list after the first "layer-shell protocol", one
+# name a line.
+compositors() {
+  tr '\n' ' ' <<<"$1" | sed -E 's/ +/ /g' | grep -o 'layer-shell protocol[: (]*[^.)]*' | head -1 |
+    sed -E 's/^layer-shell protocol[: (]*//' | tr ',' '\n' | sed -E 's/^ *//; s/ *$//'
+}
+man_list=$(compositors "$(zcat "$MAN")")
+readme_list=$(compositors "$(cat "$PREFIX/share/doc/vexlar/README.md")")
+check "the manual names README's Wayland compositors" \
+  test -n "$readme_list" -a "$man_list" = "$readme_list"
+# README as a newcomer reads it: its picture of the scene is installed
+# beside it, "Two commands" shows the two, and installing comes before the
+# developers.
+README=$PREFIX/share/doc/vexlar/README.md
+picture=$(sed -n 's/^!\[[^]]*\](\([^)]*\.png\))$/\1/p' "$README" | head -1)
+check "README shows a picture of the scene, installed beside it" \
+  bash -c "[ -n '$picture' ] && [ \"\$(identify -format '%m' '$PREFIX/share/doc/vexlar/$picture')\" = PNG ]"
+check "README's two commands are ./run and ./test" test "$(sed -n '/^## Two commands/,/^## /p' "$README" |
+  sed -n 's/^    \(\.\/[a-z]*\) .*/\1/p' | tr '\n' ' ')" = "./run ./test "
+check "README says how to install before it turns to developers" test \
+  "$(grep -n '^## Installing' "$README" | cut -d: -f1)" -lt "$(grep -n '^## For developers' "$README" | cut -d: -f1)"
+
+# Uninstalling an install into a prefix with README's three lines: the
+# files the install's manifest lists, then the folders it made. Other tests
+# install from this build tree too, so this install is made again until the
+# manifest is its own.
+AGAIN=$E2E_TMP/home/.local
+our_manifest() {
+  cmake --install "$BUILD" --prefix "$AGAIN" >/dev/null &&
+    mkdir -p "$E2E_TMP/tree/build" &&
+    cp "$BUILD/install_manifest.txt" "$E2E_TMP/tree/build/" &&
+    grep -q . "$E2E_TMP/tree/build/install_manifest.txt" &&
+    ! grep -qv "^$AGAIN/" "$E2E_TMP/tree/build/install_manifest.txt"
+}
+check "an install lists the files it laid out" wait_for 60 our_manifest
+sed -n '/^    xargs .*install_manifest/,/^$/p' "$PREFIX/share/doc/vexlar/README.md" >"$E2E_TMP/uninstall.sh"
+check "README says how to uninstall an install into a prefix" test "$(grep -c . "$E2E_TMP/uninstall.sh")" = 3
+(cd "$E2E_TMP/tree" && HOME=$E2E_TMP/home bash -e "$E2E_TMP/uninstall.sh")
+check "README's lines remove every file of the install" test -z "$(find "$AGAIN" ! -type d)"
+check "and Vexlar's folders" bash -c "! ls -d '$AGAIN'/{share,libexec}/vexlar '$AGAIN'/share/doc/vexlar \
+  '$AGAIN'/share/xscreensaver '$AGAIN'/libexec/xscreensaver 2>/dev/null | grep -q ."
 
 start_xvfb 800x600
 check "the frameworks' hack runs the installed program in hack mode" bash -c \
@@ -80,6 +136,19 @@ dpkg-deb -x "$DEB" "$E2E_TMP/root"
 check "the package holds the program and its data" test -x "$E2E_TMP/root/usr/bin/vexlar" -a \
   -s "$E2E_TMP/root/usr/share/vexlar/potmask.bmp" -a -s "$E2E_TMP/root/usr/share/vexlar/kesto4.Mid"
 check "the package holds the gzipped man page" gzip -t "$E2E_TMP/root/usr/share/man/man6/vexlar.6.gz"
+# Every file the manual's FILES section names under /usr is in the package.
+zcat "$MAN" | sed -n '/^\.SH FILES/,/^\.SH /p' | sed -n 's/^\.I \(\/usr\/[^ ]*\)$/\1/p' |
+  sed 's/\\-/-/g' >"$E2E_TMP/files.txt"
+check "the manual's FILES names the program, its modules and its data" \
+  test "$(grep -c '^/usr/\(bin/vexlar\|libexec/vexlar/vexlar-dialogs.so\|libexec/vexlar/vexlar-music.so\|share/vexlar/\)$' \
+    "$E2E_TMP/files.txt")" = 4
+while read -r named; do
+  check "the package holds $named, which the manual names" test -e "$E2E_TMP/root$named"
+done <"$E2E_TMP/files.txt"
+for word in Wayland 'vexlar --idle'; do
+  check "the package's description speaks of $word" \
+    bash -c "dpkg-deb -f '$DEB' Description | grep -q -- '$word'"
+done
 icon_size() { identify -format '%wx%h' "$E2E_TMP/root/usr/share/icons/hicolor/$1/apps/vexlar.png"; }
 for size in 16 22 24 32 48 64 128 256; do
   check "the package holds the ${size}x$size icon" test "$(icon_size "${size}x$size")" = "${size}x$size"

@@ -2,9 +2,12 @@
 # Vexlar in XScreenSaver as its users meet it: the one line README.Debian
 # gives, added to a ~/.xscreensaver that lists every display mode, puts
 # Vexlar into xscreensaver-settings' list, which previews it; its Settings
-# page offers the options dialog's controls; a control changed there reaches
-# the preview's command line and, once saved, the daemon's run, where the
-# scene shows it. A new user's file of README.Debian's two lines works too.
+# page offers the options dialog's controls, and what the page shows is what
+# runs, whatever the options dialog's settings file says (here: one ember
+# on black); a control changed there reaches the preview's command line
+# and, once saved, the daemon's run, where the scene shows it. A new user's
+# file of README.Debian's two lines shows the page's defaults, the images
+# over the tiled leaves.
 # XScreenSaver runs as a user other than root, as it insists. The pictures
 # of the Settings page and of the daemon's run stay in the build folder:
 # xscreensaver-settings.png and xscreensaver-daemon.png.
@@ -43,15 +46,16 @@ cp "$CONFIG_DIR"/*.xml "$CONFIG_VIEW"/ 2>/dev/null
 cp "$PREFIX/share/xscreensaver/config/vexlar.xml" "$CONFIG_VIEW"/
 chmod -R a+rX "$CONFIG_VIEW"
 
-# The user's files: Vexlar's settings (the ember, centred, on the leaves)
-# and a ~/.xscreensaver holding XScreenSaver's whole list of display modes,
-# with README.Debian's line where it says: right after "programs:".
+# The user's files: Vexlar's settings (the ember, centred, on black), which
+# XScreenSaver's runs must leave aside, and a ~/.xscreensaver holding
+# XScreenSaver's whole list of display modes, with README.Debian's line
+# where it says: right after "programs:".
 HOME_DIR=$E2E_TMP/home
 mkdir -p "$HOME_DIR/.config/vexlar"
 mkdir -m 700 "$HOME_DIR/run"
-printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 0\nspeed=70\nmusicchoice= 3\nmessage=0\n' \
+printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 3\nspeed=70\nmusicchoice= 3\nmessage=0\n' \
   >"$HOME_DIR/.config/vexlar/Orvane.ini"
-LINE=$(grep -E '^ *vexlar -root +\\n\\$' "$PREFIX/share/doc/vexlar/README.Debian")
+LINE=$(grep -E '^ *vexlar -root --no-settings-file +\\n\\$' "$PREFIX/share/doc/vexlar/README.Debian")
 check "README.Debian gives the line to add" test -n "$LINE"
 {
   printf 'mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\nlock: False\nfade: False\n'
@@ -111,22 +115,38 @@ preview_running() {
   done
   return 1
 }
-# preview_shows LAYOUT: the preview window shows the ember centred on that
-# background, at the window's size and place.
-preview_shows() {
+# images_over X Y WxH LAYOUT [SPAN]: the screen's rectangle at (X, Y) shows
+# that background with images over it: most of it is the background, some
+# of it is not, and what is not spans SPAN pixels across or more (several
+# images spread out, not one in the middle).
+images_over() {
+  local bg=$E2E_TMP/bg$4-$3.png area=$((${3%x*} * ${3#*x})) differing span
+  [ -e "$bg" ] || background_picture "$bg" "$3" "$4"
+  import -window root -crop "$3+$1+$2" +repage "$E2E_TMP/shot.png" 2>/dev/null || return 1
+  # A large count comes in the form 1.2e+06.
+  differing=$(compare -metric AE "$E2E_TMP/shot.png" "$bg" null: 2>&1 | awk '{printf "%d", $1}')
+  [[ $differing =~ ^[0-9]+$ ]] && [ "$differing" -gt 0 ] && [ "$differing" -lt $((area / 2)) ] ||
+    return 1
+  span=$(convert "$E2E_TMP/shot.png" "$bg" -alpha off -compose difference -composite -threshold 0 \
+    -bordercolor black -border 1 -trim -format '%w' info:)
+  [ "$span" -ge "${5:-0}" ]
+}
+# preview_over LAYOUT: the preview window shows images over that background,
+# at the window's size and place.
+preview_over() {
   local info x y w h
   info=$(xwininfo -id "$PREVIEW_ID" 2>/dev/null) || return 1
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
   w=$(awk '/Width:/ {print $2}' <<<"$info")
   h=$(awk '/Height:/ {print $2}' <<<"$info")
-  [ -e "$E2E_TMP/preview$1-${w}x$h.0.png" ] ||
-    torch_scenes "$E2E_TMP/preview$1-${w}x$h." "${w}x$h" "$1" || return 1
-  screen_shows "$x" "$y" "$E2E_TMP/preview$1-${w}x$h."?.png
+  images_over "$x" "$y" "${w}x$h" "$1"
 }
 
-check "xscreensaver-settings lists Vexlar and previews it" wait_for 20 preview_running '^-root $'
-check "the preview shows the scene of the settings file" wait_for 10 preview_shows 0
+check "xscreensaver-settings lists Vexlar and previews it" \
+  wait_for 20 preview_running '^-root --no-settings-file $'
+check "the preview shows the page's defaults, not the settings file: images over the leaves" \
+  wait_for 10 preview_over 0
 # The main window's title names the display mode chosen in its list.
 TITLE='^XScreenSaver: Vexlar Settings$'
 check "the main window has Vexlar chosen" wait_for 5 xdotool search --onlyvisible --name "$TITLE"
@@ -164,21 +184,27 @@ xdotool mousemove $((PAGE_X + 85)) 145 click 1
 check "the background's list opens" wait_for 5 more_top_levels_than "$shown"
 xdotool key Down Down Down Return
 check "a changed control reaches the preview's command line" \
-  wait_for 10 preview_running '^-root --background black $'
+  wait_for 10 preview_running '^-root --no-settings-file --background black $'
 xdotool mousemove $((PAGE_X + PAGE_W - 58)) $((PAGE_H - 20)) click 1
-saved() { grep -q -- '^[[:space:]]*vexlar -root --background black[[:space:]]*\\n\\$' "$HOME_DIR/.xscreensaver"; }
+# XScreenSaver writes a long entry over several lines, each but the last
+# ending in a backslash (as the line "programs:" itself does).
+saved() {
+  perl -0pe 's/(?<!\\n)\\\n/ /g; s/[ \t]+/ /g' "$HOME_DIR/.xscreensaver" |
+    grep -qE -- '(^|[: ])vexlar -root --no-settings-file --background black *\\n\\$'
+}
 check "Save writes the command line into ~/.xscreensaver" wait_for 10 saved
 page_closed() { ! page_open; }
 check "and closes the page" wait_for 5 page_closed
-check "the preview shows the scene on black" wait_for 10 preview_shows 3
+check "the preview shows the images on black" wait_for 10 preview_over 3
 
-# The daemon reads the changed file and runs that command line.
-torch_scenes "$E2E_TMP/black" 1940x900 3
-scene_on_black() { screen_shows 0 0 "$E2E_TMP"/black?.png; }
+# The daemon reads the changed file and runs that command line: the page's
+# images, spread over the screen, on black.
+scene_on_black() { images_over 0 0 1940x900 3 $((2 * TORCH_W)); }
 daemon_hack() {
   local pid
   for pid in $(descendants "$DAEMON"); do
-    [[ $(ps -o args= -p "$pid" 2>/dev/null) == "vexlar -root --background black" ]] && echo "$pid"
+    [[ $(ps -o args= -p "$pid" 2>/dev/null) == "vexlar -root --no-settings-file --background black" ]] &&
+      echo "$pid"
   done
 }
 kill -TERM "$SETTINGS"
@@ -186,7 +212,8 @@ wait_for 5 gone "$SETTINGS"
 "${as_user[@]}" "${session[@]}" xscreensaver-command -activate >/dev/null
 daemon_runs_hack() { [ -n "$(daemon_hack)" ]; }
 check "the daemon runs Vexlar with the saved option" wait_for 10 daemon_runs_hack
-check "its scene shows no leaf tile: the ember on black" wait_for 10 scene_on_black
+check "its scene shows the page's images on black, not the settings file's ember" \
+  wait_for 10 scene_on_black
 import -window root "$BUILD/xscreensaver-daemon.png"
 hack=$(daemon_hack)
 "${as_user[@]}" "${session[@]}" xscreensaver-command -deactivate >/dev/null
@@ -196,7 +223,10 @@ check "the daemon ends" wait_for 5 gone "$DAEMON"
 
 # A user without a ~/.xscreensaver: the two lines README.Debian gives are
 # the whole file. Vexlar is the first of the list, XScreenSaver's own modes
-# follow, and the rest of the settings are XScreenSaver's defaults.
+# follow, and the rest of the settings are XScreenSaver's defaults. Every
+# control of Vexlar's page is at its default, so the run shows the built-in
+# defaults, the images over the tiled leaves, though the settings file says
+# black.
 NEW_HOME=$E2E_TMP/new-home
 mkdir -p "$NEW_HOME/.config/vexlar"
 mkdir -m 700 "$NEW_HOME/run"
@@ -215,19 +245,21 @@ wait_for 10 "${as_user[@]}" "${session[@]}" xscreensaver-command -version
 new_users_hack() {
   local pid
   for pid in $(descendants "$DAEMON"); do
-    [[ $(ps -o args= -p "$pid" 2>/dev/null) =~ ^vexlar\ --?root$ ]] && return 0
+    [[ $(ps -o args= -p "$pid" 2>/dev/null) =~ ^vexlar\ --?root\ --no-settings-file$ ]] && return 0
   done
   return 1
 }
-torch_scenes "$E2E_TMP/leaves" 1940x900 0
-scene_on_leaves() { screen_shows 0 0 "$E2E_TMP"/leaves?.png; }
+scene_on_leaves() { images_over 0 0 1940x900 0 $((2 * TORCH_W)); }
 check "the first display mode of a new user's list is Vexlar" wait_for 15 new_users_hack
-check "and shows the scene of the settings file" wait_for 15 scene_on_leaves
+check "and shows the page's defaults, images over the tiled leaves, not the file's black" \
+  wait_for 15 scene_on_leaves
 "${as_user[@]}" "${session[@]}" xscreensaver-command -deactivate >/dev/null
 kill -TERM "$DAEMON"
 check "that daemon ends too" wait_for 5 gone "$DAEMON"
 if [ "$E2E_FAILURES" != 0 ]; then
   echo "--- XScreenSaver's log"
   cat "$E2E_TMP/daemon.txt" "$E2E_TMP/settings.txt"
+  echo "--- Vexlar in ~/.xscreensaver"
+  grep -h -A1 vexlar "$HOME_DIR/.xscreensaver" "$NEW_HOME/.xscreensaver" | cat -A
 fi
 finish
