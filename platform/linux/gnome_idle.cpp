@@ -146,7 +146,8 @@ std::unique_ptr<GnomeIdleWatch> GnomeIdleWatch::Open(EventLoop& loop, int millis
   }
   g_main_context_pop_thread_default(bus->context);
   if (bus->connection == nullptr) {
-    *why = std::string("there is no session bus (") + error->message + ")";
+    *why = std::string("no ") + kService + " can be asked: there is no session bus (" +
+           error->message + ")";
     g_error_free(error);
     return nullptr;
   }
