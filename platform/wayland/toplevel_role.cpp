@@ -68,10 +68,11 @@ void ToplevelRole::Activate() {
     xdg_activation_v1_activate(display_.activation, token.c_str(), surface_);
     return;
   }
-  // Started by an idle runner: no one handed a token, so the window asks
-  // for one of its own, which compositors that hold back new windows of
-  // background programs (focus-stealing prevention) honour for a window
-  // that asks to be activated as it maps.
+  // Started by an idle runner, no one handed a token: the window asks for
+  // one of its own. mutter gives a new full-screen window the keyboard
+  // with or without it, even over a window the user typed in last; a
+  // compositor that holds back windows of background programs (focus-
+  // stealing prevention) gets the asking it weighs.
   token_ = xdg_activation_v1_get_activation_token(display_.activation);
   static const xdg_activation_token_v1_listener kToken{TokenDone};
   xdg_activation_token_v1_add_listener(token_, &kToken, this);
