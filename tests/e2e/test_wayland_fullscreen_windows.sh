@@ -7,8 +7,47 @@
 # picture is opaque there.
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 # The compositor's wallpaper is magenta, which no scene and no dialog has:
-# whatever lets it through is see-through.
+# whatever lets it through is see-through (a picture with a zero alpha adds
+# the magenta to its own colours).
 start_sway "output * bg #ff00ff solid_color"
+
+# The options dialog's picture, over the magenta wallpaper: none of it
+# shows through the dialog.
+set_output HEADLESS-1 1024x768 1 0,0
+# dialog_area: the dialog's rectangle on the output, "WxH+X+Y".
+dialog_area() {
+  swaymsg -r -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("pid") and n.get("visible"):
+        r = n["rect"]
+        print("%dx%d+%d+%d" % (r["width"], r["height"], r["x"], r["y"]))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin))' | head -n 1
+}
+dialog_drawn() {
+  AREA=$(dialog_area)
+  [ -n "$AREA" ] && grab HEADLESS-1 "$E2E_TMP/dialog.ppm" &&
+    [ "$(convert "$E2E_TMP/dialog.ppm" -crop "$AREA" +repage -fuzz 30% -fill black \
+      +opaque '#ff00ff' -format '%[fx:mean]' info:)" = 0 ]
+}
+start_vexlar /c
+dialog_open() { [ -n "$(dialog_area)" ]; }
+check "the options dialog opens" wait_for 15 dialog_open
+# A see-through picture lets magenta into the dialog's rectangle, once it
+# is drawn: none shows as long as the dialog is watched.
+stays_opaque() {
+  local i
+  for i in $(seq 20); do
+    dialog_drawn || return 1
+    sleep 0.2
+  done
+}
+check "no wallpaper shows through the dialog or its picture" stays_opaque
+keep_shot HEADLESS-1 wayland-options-opaque
+kill "$VEXLAR_PID" 2>/dev/null
+wait "$VEXLAR_PID" 2>/dev/null
+
 set_output HEADLESS-1 1280x960 2 0,0
 SECOND=$(add_output)
 set_output "$SECOND" 800x600 1 640,0
@@ -50,33 +89,4 @@ press space
 check "a key ends the run" ends_within 3 "$VEXLAR_PID"
 check "nothing was said on stderr" test ! -s "$E2E_TMP/out.txt"
 
-# The options dialog's picture, over the magenta wallpaper: none of it
-# shows through the dialog.
-set_output HEADLESS-1 1024x768 1 0,0
-swaymsg output "$SECOND" disable >/dev/null
-# dialog_area: the dialog's rectangle on the output, "WxH+X+Y".
-dialog_area() {
-  swaymsg -r -t get_tree | python3 -c '
-import json, sys
-def walk(n):
-    if n.get("pid") and n.get("visible"):
-        r = n["rect"]
-        print("%dx%d+%d+%d" % (r["width"], r["height"], r["x"], r["y"]))
-    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
-walk(json.load(sys.stdin))' | head -n 1
-}
-dialog_drawn() {
-  AREA=$(dialog_area)
-  [ -n "$AREA" ] && grab HEADLESS-1 "$E2E_TMP/dialog.ppm" &&
-    [ "$(convert "$E2E_TMP/dialog.ppm" -crop "$AREA" +repage -fill black +opaque '#ff00ff' \
-      -format '%[fx:mean]' info:)" = 0 ]
-}
-start_vexlar /c
-dialog_open() { [ -n "$(dialog_area)" ]; }
-check "the options dialog opens" wait_for 15 dialog_open
-# Its picture is drawn by then; a see-through one lets magenta into the
-# dialog's rectangle.
-check "no wallpaper shows through the dialog or its picture" wait_for 10 dialog_drawn
-keep_shot HEADLESS-1 wayland-options-opaque
-kill "$VEXLAR_PID" 2>/dev/null
 finish
