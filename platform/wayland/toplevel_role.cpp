@@ -72,7 +72,7 @@ void ToplevelRole::Activate() {
   // one of its own. mutter gives a new full-screen window the keyboard
   // with or without it, even over a window the user typed in last; a
   // compositor that holds back windows of background programs (focus-
-  // stealing prevention) gets the asking it weighs.
+  // stealing prevention) at least hears the window ask.
   token_ = xdg_activation_v1_get_activation_token(display_.activation);
   static const xdg_activation_token_v1_listener kToken{TokenDone};
   xdg_activation_token_v1_add_listener(token_, &kToken, this);
