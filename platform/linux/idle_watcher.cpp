@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/gnome_idle.h"
 #include "platform/posix/event_loop.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/signals.h"
@@ -234,6 +235,11 @@ class SaverChild {
   int pidfd_ = -1;
 };
 
+void LostGnomeMonitor() {
+  std::fprintf(stderr, "vexlar: the session bus's idle monitor went away\n");
+  std::exit(1);
+}
+
 }  // namespace
 
 int RunIdleWatcher(int minutes) {
@@ -258,11 +264,18 @@ int RunIdleWatcher(int minutes) {
   std::string noLayerShell;
   std::unique_ptr<WaylandDisplay> wayland = WaylandDisplay::Open(loop, &noLayerShell);
   std::unique_ptr<X11IdleWatch> x11;
+  std::unique_ptr<GnomeIdleWatch> gnome;
   if (wayland) {
-    if (!wayland->WatchIdle(milliseconds, start, resumed)) {
+    // GNOME's mutter has no idle protocol but a monitor on the session bus.
+    std::string noMonitor;
+    if (!wayland->WatchIdle(milliseconds, start, resumed) &&
+        !(gnome = GnomeIdleWatch::Open(loop, milliseconds, start, resumed, LostGnomeMonitor,
+                                       &noMonitor))) {
       std::fprintf(stderr,
-                   "vexlar: this Wayland compositor tells no idle time (it offers neither "
-                   "ext-idle-notify-v1 nor org_kde_kwin_idle); use its own idle settings\n");
+                   "vexlar: this Wayland compositor tells no idle time: it offers neither "
+                   "ext-idle-notify-v1 nor org_kde_kwin_idle, and %s; use its own idle "
+                   "settings\n",
+                   noMonitor.c_str());
       return 1;
     }
     lockName = wayland->LockName();

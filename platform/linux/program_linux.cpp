@@ -37,11 +37,13 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   EventLoop loop;
   std::unique_ptr<Display> display;
   std::function<void(std::function<void()>)> onConnectionLost;
-  // A Wayland compositor with layer-shell carries the saver itself; any
-  // other desktop (GNOME's Wayland session has no layer-shell) runs it
-  // through X11, there Xwayland.
-  std::string noLayerShell;
-  if (std::unique_ptr<WaylandDisplay> wayland = WaylandDisplay::Open(loop, &noLayerShell)) {
+  // A Wayland compositor carries the saver itself (on layer-shell, else in
+  // full-screen windows); X11, and so Xwayland, only serves when there is
+  // no Wayland connection, or one with no shell to show the saver in.
+  std::string noShell;
+  bool unreachable = false;
+  if (std::unique_ptr<WaylandDisplay> wayland =
+          WaylandDisplay::Open(loop, &noShell, &unreachable)) {
     if (const char* mode = ForeignWindowMode(argc, argv)) {
       std::fprintf(stderr,
                    "vexlar: %s draws into an X11 window, and this Wayland session has none "
@@ -55,9 +57,15 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
     };
     display = std::move(wayland);
   } else {
+    // The user means the Wayland session: why it failed comes first,
+    // whatever X11 then does.
+    if (unreachable) {
+      std::fprintf(stderr, "vexlar: the Wayland connection failed: %s\n", noShell.c_str());
+      noShell.clear();
+    }
     std::unique_ptr<X11Display> x11 = X11Display::Open(loop);
     if (!x11) {
-      if (!noLayerShell.empty()) std::fprintf(stderr, "vexlar: and on Wayland %s\n", noLayerShell.c_str());
+      if (!noShell.empty()) std::fprintf(stderr, "vexlar: and on Wayland %s\n", noShell.c_str());
       return 1;
     }
     X11Display* driver = x11.get();
@@ -69,9 +77,9 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   LinuxPlatform::Options options;
   for (int i = 1; i < argc; ++i) options.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   LinuxPlatform platform(std::move(options), loop, std::move(display));
-  if (!noLayerShell.empty()) {
+  if (!noShell.empty()) {
     platform.fullScreenNote =
-        "vexlar: " + noLayerShell + ", so the saver runs through Xwayland and covers X11 windows only";
+        "vexlar: " + noShell + ", so the saver runs through Xwayland and covers X11 windows only";
   }
   onConnectionLost([&platform] {
     // The display server went (the session ended): nothing is left to draw on.

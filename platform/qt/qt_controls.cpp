@@ -214,11 +214,7 @@ class QtControl : public ControlPeer {
   void SetPicture(const Picture& picture, bool autoSize) override {
     auto* box = static_cast<PictureWidget*>(widget_.data());
     const Surface* pixels = picture.Pixels();
-    box->image = pixels == nullptr
-                     ? QImage()
-                     : QImage(reinterpret_cast<const uchar*>(pixels->Bits()), pixels->Width(),
-                              pixels->Height(), pixels->Width() * 4, QImage::Format_RGB32)
-                           .copy();
+    box->image = pixels == nullptr ? QImage() : OpaqueImage(*pixels);
     // An empty picture leaves the box at its size, all black.
     if (autoSize && pixels != nullptr) {
       const int border = 2 * box->frameWidth();

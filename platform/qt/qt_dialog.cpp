@@ -11,6 +11,16 @@
 
 namespace vx::platform {
 
+QImage OpaqueImage(const Surface& pixels) {
+  QImage image(pixels.Width(), pixels.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < pixels.Height(); ++y) {
+    const uint32_t* from = pixels.Bits() + static_cast<size_t>(y) * pixels.Width();
+    auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < pixels.Width(); ++x) to[x] = 0xFF000000u | from[x];
+  }
+  return image;
+}
+
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(WindowEvents& events)
@@ -28,9 +38,7 @@ class FormWidget : public QWidget {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
     if (presented == nullptr || presented->Empty()) return;
-    const QImage image(reinterpret_cast<const uchar*>(presented->Bits()), presented->Width(),
-                       presented->Height(), presented->Width() * 4, QImage::Format_RGB32);
-    painter.drawImage(0, 0, image);
+    painter.drawImage(0, 0, OpaqueImage(*presented));
   }
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = true;

@@ -2,6 +2,7 @@
 // controls on it.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 
@@ -10,6 +11,11 @@
 namespace vx::platform {
 
 class FormWidget;
+
+// A copy of the surface's pixels for Qt, opaque. A surface's pixels are
+// 0x00RRGGBB, but Qt copies Format_RGB32 images as they are, top byte
+// included, and a Wayland compositor then shows a zero there as see-through.
+QImage OpaqueImage(const Surface& pixels);
 
 class QtDialog : public NativeWindow {
  public:

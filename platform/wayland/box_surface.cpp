@@ -134,11 +134,15 @@ BoxSurface::BoxSurface(WaylandDisplay& display, OutputSurface& parent, const std
   xdg_positioner_set_gravity(place, XDG_POSITIONER_GRAVITY_NONE);
   xdg_positioner_set_constraint_adjustment(place, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
                                                       XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
-  popup_ = xdg_surface_get_popup(xdgSurface_, nullptr, place);
+  // A layer surface takes its popup after it is made; a window names it
+  // its parent.
+  xdg_surface* parentWindow =
+      parent.toplevel() != nullptr ? parent.toplevel()->xdgSurface() : nullptr;
+  popup_ = xdg_surface_get_popup(xdgSurface_, parentWindow, place);
   xdg_positioner_destroy(place);
   static const xdg_popup_listener kPopup{PopupConfigure, Done, Repositioned};
   xdg_popup_add_listener(popup_, &kPopup, this);
-  zwlr_layer_surface_v1_get_popup(parent.layer(), popup_);
+  if (parent.layer() != nullptr) zwlr_layer_surface_v1_get_popup(parent.layer(), popup_);
   display.Route(surface_, this);
   display.modal = this;
   wl_surface_commit(surface_);

@@ -11,18 +11,27 @@ namespace vx::platform {
 OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
     : display_(display), output_(output), presenter_(display.connection, display.shm, display.frames()) {
   surface_ = wl_compositor_create_surface(display.compositor);
-  layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell, surface_, output,
-                                                 ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vexlar");
-  static const zwlr_layer_surface_v1_listener kListener{Configure, Close};
-  zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
-  zwlr_layer_surface_v1_set_anchor(
-      layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-  // -1: over the panels' exclusive zones too, the whole output.
-  zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
-  zwlr_layer_surface_v1_set_size(layer_, 0, 0);
-  zwlr_layer_surface_v1_set_keyboard_interactivity(
-      layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  if (display.layerShell == nullptr) {
+    toplevel_ = std::make_unique<ToplevelRole>(
+        display, surface_, output,
+        [this](uint32_t width, uint32_t height) { Configured(width, height); },
+        [this] {
+          if (closeAsked) closeAsked();
+        });
+  } else {
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell, surface_, output,
+                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vexlar");
+    static const zwlr_layer_surface_v1_listener kListener{Configure, Close};
+    zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
+    zwlr_layer_surface_v1_set_anchor(
+        layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    // -1: over the panels' exclusive zones too, the whole output.
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+    zwlr_layer_surface_v1_set_size(layer_, 0, 0);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+  }
   if (display.viewporter != nullptr)
     viewport_ = wp_viewporter_get_viewport(display.viewporter, surface_);
   if (display.fractionalScale != nullptr) {
@@ -33,7 +42,9 @@ OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
   }
   // The compositor's own key bindings would otherwise act behind the
   // scenes (switch workspaces, start programs) instead of ending the run.
-  if (display.shortcutsInhibit != nullptr) {
+  // A full-screen window goes without: GNOME asks the user before it
+  // grants one, and a saver shows no prompt.
+  if (display.shortcutsInhibit != nullptr && layer_ != nullptr) {
     for (wl_seat* seat : display.Seats()) {
       inhibitors_.push_back(zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
           display.shortcutsInhibit, surface_, seat));
@@ -49,7 +60,8 @@ OutputSurface::~OutputSurface() {
   for (auto* inhibitor : inhibitors_) zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor);
   if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
-  zwlr_layer_surface_v1_destroy(layer_);
+  toplevel_.reset();
+  if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
   wl_surface_destroy(surface_);
 }
 
@@ -58,21 +70,25 @@ void OutputSurface::Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t
   auto* self = static_cast<OutputSurface*>(data);
   // Every configure is acknowledged; compositors send several of one size.
   zwlr_layer_surface_v1_ack_configure(layer, serial);
-  const bool changed = !self->configured_ || static_cast<int>(width) != self->width_ ||
-                       static_cast<int>(height) != self->height_;
-  self->width_ = static_cast<int>(width);
-  self->height_ = static_cast<int>(height);
-  self->configured_ = true;
+  self->Configured(width, height);
+}
+
+void OutputSurface::Configured(uint32_t width, uint32_t height) {
+  const bool changed =
+      !configured_ || static_cast<int>(width) != width_ || static_cast<int>(height) != height_;
+  width_ = static_cast<int>(width);
+  height_ = static_cast<int>(height);
+  configured_ = true;
   if (!changed) {
-    wl_surface_commit(self->surface_);
+    wl_surface_commit(surface_);
     return;
   }
-  if (Surface* waiting = std::exchange(self->waiting_, nullptr)) {
-    self->Show(*waiting, true);
-  } else if (self->black_) {
-    self->ShowBlack();
+  if (Surface* waiting = std::exchange(waiting_, nullptr)) {
+    Show(*waiting, true);
+  } else if (black_) {
+    ShowBlack();
   }
-  if (self->configured) self->configured();
+  if (configured) configured();
 }
 
 void OutputSurface::Close(void* data, zwlr_layer_surface_v1*) {
@@ -124,6 +140,7 @@ void OutputSurface::Show(Surface& image, bool whole) {
   if (&image != &black_) black_ = Surface();
   ApplyScale(image.Width(), image.Height());
   presenter_.Present(surface_, image, whole);
+  if (toplevel_) toplevel_->Activate();
 }
 
 void OutputSurface::ShowBlack() {
@@ -142,6 +159,7 @@ void OutputSurface::ShowBlack() {
     ApplyScale(black_.Width(), black_.Height());
   }
   if (!black_.Empty()) presenter_.Present(surface_, black_, true);
+  if (toplevel_) toplevel_->Activate();
 }
 
 void OutputSurface::Rescale() {

@@ -11,6 +11,7 @@
 #include "platform/surface.h"
 #include "platform/wayland/protocols.h"
 #include "platform/wayland/shm_presenter.h"
+#include "platform/wayland/toplevel_role.h"
 
 namespace vx::platform {
 
@@ -33,7 +34,10 @@ class OutputSurface {
   int DeviceWidth() const;
   int LogicalWidth() const { return width_; }
   int LogicalHeight() const { return height_; }
+  // Its role: a layer surface where the compositor offers layer-shell,
+  // else a full-screen window (the other is null).
   zwlr_layer_surface_v1* layer() const { return layer_; }
+  ToplevelRole* toplevel() const { return toplevel_.get(); }
   int DeviceHeight() const;
 
   // Shows the image: its changed rectangles, or all of it when whole. Until
@@ -50,11 +54,15 @@ class OutputSurface {
   // output went).
   std::function<void()> configured;
   std::function<void()> closed;
+  // Runs when the compositor asks a full-screen window to close (the
+  // user's close shortcut).
+  std::function<void()> closeAsked;
 
  private:
   static void Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
                         uint32_t height);
   static void Close(void* data, zwlr_layer_surface_v1* layer);
+  void Configured(uint32_t width, uint32_t height);
   static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, uint32_t scale);
   void ApplyScale(int deviceWidth, int deviceHeight);
 
@@ -62,6 +70,7 @@ class OutputSurface {
   wl_output* output_;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
+  std::unique_ptr<ToplevelRole> toplevel_;
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_ = nullptr;
   std::vector<zwp_keyboard_shortcuts_inhibitor_v1*> inhibitors_;

@@ -9,6 +9,7 @@
 #include "kde-idle-client.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client.h"
 #include "viewporter-client.h"
+#include "xdg-activation-v1-client.h"
 #include "xdg-shell-client.h"
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client.h"

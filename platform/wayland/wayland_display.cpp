@@ -38,6 +38,13 @@ std::string SocketPath() {
   return error ? path : canonical.string();
 }
 
+// The tests' way to run the full-screen windows of compositors without
+// layer-shell on one that has it, where screenshots are exact.
+bool WithoutLayerShell() {
+  const char* value = std::getenv("VEXLAR_TEST_WITHOUT_LAYER_SHELL");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
 }  // namespace
 
 struct WaylandDisplay::Output {
@@ -235,22 +242,46 @@ struct WaylandDisplay::Seat {
   static void AxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 };
 
-std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(EventLoop& loop, std::string* why) {
+std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(EventLoop& loop, std::string* why,
+                                                     bool* unreachable) {
   const char* name = std::getenv("WAYLAND_DISPLAY");
   if (name == nullptr || name[0] == '\0') return nullptr;
+  auto fail = [&](std::string reason, bool gone) {
+    *why = std::move(reason);
+    if (unreachable != nullptr) *unreachable = gone;
+    return nullptr;
+  };
   wl_display* connection = wl_display_connect(nullptr);
-  if (connection == nullptr) return nullptr;
+  if (connection == nullptr) {
+    const int error = errno;
+    std::error_code ec;
+    const std::string path = SocketPath();
+    const char* what = !std::filesystem::exists(path, ec)      ? "there is no such socket"
+                       : !std::filesystem::is_socket(path, ec) ? "it is not a socket"
+                       : error == ECONNREFUSED ? "no compositor listens on it (it has ended)"
+                                               : std::strerror(error);
+    return fail("cannot connect to the Wayland compositor at " + path +
+                    " (WAYLAND_DISPLAY=" + name + "): " + what,
+                true);
+  }
   std::unique_ptr<WaylandDisplay> display(new WaylandDisplay(loop, connection, SocketPath()));
   // The globals, then what the outputs and seats tell of themselves.
-  wl_display_roundtrip(connection);
-  wl_display_roundtrip(connection);
-  if (display->compositor == nullptr || display->shm == nullptr) {
-    *why = "the compositor offers no surfaces to draw in";
-    return nullptr;
+  if (wl_display_roundtrip(connection) < 0 || wl_display_roundtrip(connection) < 0) {
+    return fail("the Wayland compositor at " + SocketPath() +
+                    " did not answer: " + std::strerror(wl_display_get_error(connection)),
+                true);
   }
-  if (display->layerShell == nullptr) {
-    *why = "the compositor offers no layer-shell";
-    return nullptr;
+  if (display->compositor == nullptr || display->shm == nullptr) {
+    return fail("the compositor offers no surfaces to draw in", false);
+  }
+  if (display->layerShell == nullptr && display->wmBase == nullptr) {
+    return fail("the compositor offers neither layer-shell nor xdg-shell", false);
+  }
+  // A launcher that hands the program an activation token means it for the
+  // program's own window, not for the programs it starts.
+  if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) {
+    display->startToken_ = token;
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
   }
   loop.Watch(wl_display_get_fd(connection), [d = display.get()] { d->Pump(); });
   loop.BeforeEachWait([d = display.get()] {
@@ -287,9 +318,11 @@ WaylandDisplay::~WaylandDisplay() {
     }
   }
   if (wmBase != nullptr) xdg_wm_base_destroy(wmBase);
+  if (activation != nullptr) xdg_activation_v1_destroy(activation);
   if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
   if (fractionalScale != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScale);
-  if (shortcutsInhibit != nullptr) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(shortcutsInhibit);
+  if (shortcutsInhibit != nullptr)
+    zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(shortcutsInhibit);
   if (idleNotifier != nullptr) ext_idle_notifier_v1_destroy(idleNotifier);
   if (kdeIdle != nullptr) org_kde_kwin_idle_destroy(kdeIdle);
   if (registry_ != nullptr) wl_registry_destroy(registry_);
@@ -308,13 +341,15 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, co
     self->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
   } else if (kind == wl_shm_interface.name) {
     self->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-  } else if (kind == zwlr_layer_shell_v1_interface.name) {
+  } else if (kind == zwlr_layer_shell_v1_interface.name && !WithoutLayerShell()) {
     self->layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 3));
   } else if (kind == xdg_wm_base_interface.name) {
     self->wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
     static const xdg_wm_base_listener kPing{
         [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }};
     xdg_wm_base_add_listener(self->wmBase, &kPing, nullptr);
+  } else if (kind == xdg_activation_v1_interface.name) {
+    self->activation = static_cast<xdg_activation_v1*>(bind(&xdg_activation_v1_interface, 1));
   } else if (kind == wp_viewporter_interface.name) {
     self->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
   } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
@@ -407,6 +442,15 @@ wl_output* WaylandDisplay::OutputAt(int index) const {
     if (i++ == index) return output->output;
   }
   return nullptr;
+}
+
+Rect WaylandDisplay::OutputLogicalArea(wl_output* output) const {
+  for (const auto& [name, known] : outputs_) {
+    if (known->output != output) continue;
+    const Rect area = known->Area();
+    return {area.x, area.y, area.width / known->scale, area.height / known->scale};
+  }
+  return {0, 0, 0, 0};
 }
 
 int WaylandDisplay::OutputScale(wl_output* output) const {

@@ -1,8 +1,8 @@
 // The Wayland display driver: one connection, its globals, the outputs (the
 // monitors), the seats' keyboards and pointers routed to the surfaces they
 // are over, the black cover, and boxes drawn above the scenes. Chosen over
-// X11 when the compositor offers layer-shell: only a layer surface can
-// stand above every window and panel there.
+// X11 whenever a compositor answers: the scenes stand on layer surfaces
+// where it offers layer-shell, else in full-screen windows (GNOME, weston).
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/display.h"
@@ -43,10 +44,12 @@ class SurfaceInput {
 
 class WaylandDisplay : public Display {
  public:
-  // Connects to the compositor WAYLAND_DISPLAY names. Nothing when there is
-  // none; nothing, with the reason in *why, when it cannot carry the saver
-  // (no layer-shell).
-  static std::unique_ptr<WaylandDisplay> Open(EventLoop& loop, std::string* why);
+  // Connects to the compositor WAYLAND_DISPLAY names. Nothing when it names
+  // none; nothing, with the reason in *why, when the connection fails
+  // (*unreachable set: no socket, not a socket, no compositor behind it) or
+  // the compositor cannot carry the saver (no shell to show it in).
+  static std::unique_ptr<WaylandDisplay> Open(EventLoop& loop, std::string* why,
+                                              bool* unreachable = nullptr);
   ~WaylandDisplay() override;
 
   std::string LockName() const override { return lockName_; }
@@ -83,6 +86,10 @@ class WaylandDisplay : public Display {
   // The output of monitor `index` (as Monitors() counts), null when gone.
   wl_output* OutputAt(int index) const;
   int OutputScale(wl_output* output) const;
+  // The output's area in its own surface units (its mode over its scale).
+  Rect OutputLogicalArea(wl_output* output) const;
+  // The activation token the program was started with, once; empty after.
+  std::string TakeStartToken() { return std::exchange(startToken_, std::string()); }
   // The cover's surface on that output, taken over by a full-screen window;
   // null when there is none.
   std::unique_ptr<OutputSurface> TakeCover(wl_output* output);
@@ -108,6 +115,7 @@ class WaylandDisplay : public Display {
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;
   xdg_wm_base* wmBase = nullptr;
+  xdg_activation_v1* activation = nullptr;
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;
   zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibit = nullptr;
@@ -130,6 +138,7 @@ class WaylandDisplay : public Display {
   void ShowArrow(wl_pointer* pointer, uint32_t serial);
 
   std::string lockName_;
+  std::string startToken_;
   std::shared_ptr<SharedFrames> frames_ = std::make_shared<SharedFrames>();
   wl_registry* registry_ = nullptr;
   std::map<uint32_t, std::unique_ptr<Output>> outputs_;

@@ -33,6 +33,9 @@ void WaylandWindow::Show() {
     // A removed output's surface goes quietly; the run sets its scenes up
     // again for the outputs that stay.
     surface_->closed = [this] { display_.Route(surface_->surface(), nullptr); };
+    // A full-screen window the compositor asks to close (the user's close
+    // shortcut) ends the run as a key would.
+    surface_->closeAsked = [this] { events_.CloseRequested(); };
     display_.Route(surface_->surface(), this);
     if (std::find(display_.fullScreen.begin(), display_.fullScreen.end(), this) ==
         display_.fullScreen.end()) {

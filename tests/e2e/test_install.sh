@@ -13,6 +13,7 @@ VEXLAR=$PREFIX/bin/vexlar
 MAN=$PREFIX/share/man/man6/vexlar.6.gz
 for f in bin/vexlar share/vexlar/potsprite.bmp share/vexlar/lanfa1.Mid share/man/man6/vexlar.6.gz \
          share/applications/vexlar.desktop share/doc/vexlar/README.md \
+         share/doc/vexlar/examples/vexlar-idle.desktop \
          share/doc/vexlar/copyright share/doc/vexlar/changelog.gz share/doc/vexlar/README.Debian \
          libexec/vexlar/vexlar-music.so libexec/vexlar/vexlar-dialogs.so \
          share/xscreensaver/config/vexlar.xml libexec/xscreensaver/vexlar; do
