@@ -213,8 +213,8 @@ TEST_F(ProfileTest, SeveralKeysAreWrittenAtOnceAsOneByOneWould) {
 
 TEST_F(ProfileTest, WriteCreatesFileAndSectionAndKeepsOtherLines) {
   ASSERT_TRUE(Set("Vexlar", "speed", "70"));
-  EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]" + std::string(kNewLine) + "speed=70" +
-                                         std::string(kNewLine));
+  EXPECT_EQ(recorder.ReadSettings(),
+            "[Vexlar]" + std::string(kNewLine) + "speed=70" + std::string(kNewLine));
 
   recorder.WriteSettings(
       "; my notes\r\n[Other]\r\nspeed=1\r\n[VEXLAR]\r\nSpeed=5\r\nquantity=3\r\n\r\n");

@@ -289,9 +289,9 @@ TEST_F(DialogsAtDpi, BothDialogsAreTopmost) {
 // The same when the Screen Saver settings own the dialogs ("/c:HWND"):
 // owned by their window, and above everything all the same.
 TEST_F(DialogsAtDpi, OwnedByTheSettingsWindowTheDialogsAreTopmost) {
-  const HWND settings = CreateWindowExW(0, L"STATIC", L"Screen Saver Settings",
-                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
-                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  const HWND settings =
+      CreateWindowExW(0, L"STATIC", L"Screen Saver Settings", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
+                      50, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(settings, nullptr);
   std::vector<std::string> boxes;
   platform::Win32Platform::Options options = Options(boxes);
