@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <array>
-#include <sstream>
 #include <string_view>
 
 namespace vx {
@@ -108,36 +107,15 @@ Invocation Answer(Invocation::Action action) {
   return answer;
 }
 
-// The Windows build reads the command line as it always has: its words,
-// -root or --root anywhere for hack mode, the word after -window-id or
-// --window-id as the window.
-Invocation ReadWords(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 1) {
-    if (arguments[0] == "--help" || arguments[0] == "-h") return Answer(Invocation::Action::kHelp);
-    if (arguments[0] == "--version") return Answer(Invocation::Action::kVersion);
-  }
-  std::string joined;
-  for (const std::string& argument : arguments) joined += argument + " ";
-  std::istringstream text(joined);
-  std::vector<std::string> words;
-  for (std::string word; text >> word;) words.push_back(word);
-  Invocation run;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == "-root" || words[i] == "--root") {
-      if (!run.hack) run.hack.emplace();
-    } else if (words[i] == "-window-id" || words[i] == "--window-id") {
-      if (!run.hack) run.hack.emplace();
-      run.hack->named = true;
-      run.hack->windowId = i + 1 < words.size() ? words[++i] : std::string();
-    }
-  }
-  return run;
-}
-
 }  // namespace
 
 Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOptions) {
-  if (!checkOptions) return ReadWords(arguments);
+  // A Windows saver has its "/" switches and nothing else: a word that is
+  // none of them, the Linux options included, is left to Main, which starts
+  // the full-screen saver for it as for any switch it does not know. The
+  // usage would go to a console nobody sees, and hack mode would draw on
+  // the desktop of whoever is logged in, with no way to end it.
+  if (!checkOptions) return Answer(Invocation::Action::kRun);
   Invocation run;
   HackRequest hack;
   bool hackMode = false;

@@ -51,10 +51,10 @@ inline constexpr int kMostIdleMinutes = 1440;
 // Reads the arguments that follow the program's name. With checkOptions
 // (Linux), every argument that begins with "-" must be one of the program's
 // own options, given a value it accepts, and hack mode's setting options
-// need hack mode. Without it (Windows), the words of the command line are
-// read as they always were there: only a lone --help, -h or --version, and
-// -root and -window-id anywhere. Arguments that do not begin with "-" (the
-// switches with "/", their window handles) are left to Main either way.
+// need hack mode. Without it (Windows), no argument is an option: all of
+// them are left to Main, which knows the "/" switches alone. Arguments that
+// do not begin with "-" (the switches with "/", their window handles) are
+// left to Main either way.
 Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOptions);
 
 // The text --help prints.

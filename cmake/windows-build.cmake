@@ -25,11 +25,15 @@ if(VEXLAR_HOST_DATA)
     COMMENT "Taking the pictures and tunes from ${VEXLAR_HOST_DATA}")
 else()
   include(ExternalProject)
+  set(_vx_host_args -DVEXLAR_DATA_ONLY=ON -DVEXLAR_TESTS=OFF -DVEXLAR_BENCH=OFF
+                    -DCMAKE_BUILD_TYPE=Release)
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    list(APPEND _vx_host_args -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
   ExternalProject_Add(vexlar_host_tools
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
-    CMAKE_ARGS -DVEXLAR_DATA_ONLY=ON -DVEXLAR_TESTS=OFF -DVEXLAR_BENCH=OFF
-               -DCMAKE_BUILD_TYPE=Release
+    CMAKE_ARGS ${_vx_host_args}
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_directory
                     ${CMAKE_BINARY_DIR}/host-tools/data ${VEXLAR_DATA_DIR}
     BUILD_ALWAYS OFF)

@@ -73,10 +73,14 @@ target_sources(vexlar PRIVATE ${_vx_rc})
 install(TARGETS vexlar RUNTIME DESTINATION .)
 install(DIRECTORY ${VEXLAR_DATA_DIR}/ DESTINATION .
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.Mid" PATTERN "*.png")
-# The README and the licence beside them, the licence as a .txt file, which
-# Windows opens with a double click.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+# A short text for Windows users beside them (the project's README is for
+# Linux and for developers), and the licence, both as .txt files with
+# Windows line breaks, which Windows opens with a double click.
+configure_file(${PROJECT_SOURCE_DIR}/resources/win32/README.txt.in
+               ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE WIN32)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt
+               @ONLY NEWLINE_STYLE WIN32)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
 # --- Packages ----------------------------------------------------------------
 

@@ -117,25 +117,151 @@ std::string Utf8Prefix(std::string_view text, size_t maxChars) {
   return std::string(text.substr(0, end));
 }
 
-// The file as the writer edits it: whole lines, kept as they were.
+// The encodings a settings file comes in: UTF-8, as the program writes it,
+// with or without a byte order mark, and UTF-16 with its byte order mark, as
+// Notepad saves "Unicode" text (little-endian) and "Unicode big endian". A
+// rewrite keeps the encoding the file had, mark and all, as the system's
+// own settings functions on Windows do; a file saved as UTF-16 and written
+// back in UTF-8 would no longer be the text its owner saved.
+enum class Encoding { kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be };
+
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+constexpr char32_t kReplacement = 0xFFFD;
+
+Encoding EncodingOf(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) return Encoding::kUtf8WithMark;
+  if (bytes.starts_with(kUtf16LeMark)) return Encoding::kUtf16Le;
+  if (bytes.starts_with(kUtf16BeMark)) return Encoding::kUtf16Be;
+  return Encoding::kUtf8;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::string& out, char32_t c, bool bigEndian) {
+  auto unit = [&](char32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  };
+  if (c < 0x10000) {
+    unit(c);
+  } else {
+    unit(0xD800 + ((c - 0x10000) >> 10));
+    unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+// UTF-16 text after its mark as UTF-8. A lone surrogate, or a last byte
+// without its pair, becomes a replacement mark: the reader never fails.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  auto unit = [&](size_t i) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  std::string text;
+  text.reserve(bytes.size());
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t next = unit(i + 2);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        AppendUtf8(text, 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    AppendUtf8(text, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+  }
+  if (i < bytes.size()) AppendUtf8(text, kReplacement);
+  return text;
+}
+
+// The code point of the UTF-8 character at the start of the text, whose
+// length CharacterLength gives; a byte that starts none is a replacement.
+char32_t CodePoint(std::string_view text, size_t length) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (length == 1) return lead < 0x80 ? lead : kReplacement;
+  char32_t c = lead & (0xFF >> (length + 1));
+  for (size_t i = 1; i < length; ++i) c = c << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
+  return c;
+}
+
+// The file's text in UTF-8, without its mark.
+std::string DecodedText(std::string_view bytes, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::kUtf8:
+      return std::string(bytes);
+    case Encoding::kUtf8WithMark:
+      return std::string(bytes.substr(kByteOrderMark.size()));
+    case Encoding::kUtf16Le:
+    case Encoding::kUtf16Be:
+      return Utf16ToUtf8(bytes.substr(2), encoding == Encoding::kUtf16Be);
+  }
+  return {};
+}
+
+// UTF-8 text as the file's bytes in the encoding, mark first.
+std::string EncodedText(std::string_view text, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::kUtf8:
+      return std::string(text);
+    case Encoding::kUtf8WithMark:
+      return std::string(kByteOrderMark) + std::string(text);
+    case Encoding::kUtf16Le:
+    case Encoding::kUtf16Be: {
+      const bool bigEndian = encoding == Encoding::kUtf16Be;
+      std::string bytes(bigEndian ? kUtf16BeMark : kUtf16LeMark);
+      bytes.reserve(2 * text.size() + 2);
+      while (!text.empty()) {
+        const size_t length = CharacterLength(text);
+        AppendUtf16(bytes, CodePoint(text, length), bigEndian);
+        text.remove_prefix(length);
+      }
+      return bytes;
+    }
+  }
+  return {};
+}
+
+// The file as the writer edits it: whole lines, kept as they were, and the
+// encoding and line breaks they are written back with. A new file, or one
+// with no line break yet, takes the system's.
 struct ProfileLines {
   std::vector<std::string> lines;  // without their line breaks
-  std::string newline = "\n";
-  // Written back in front of the lines, so that a rewrite leaves the first
-  // line as the reader saw it.
-  bool byteOrderMark = false;
+  std::string newline{SystemLineBreak()};
+  Encoding encoding = Encoding::kUtf8;
 };
 
 LoadResult LoadLines(const fs::path& file, ProfileLines& text, std::string* why) {
   std::string bytes;
   const LoadResult result = ReadSmallFile(file, kMaxProfileBytes, bytes, why);
   if (result != LoadResult::kRead) return result;
-  std::string_view all = bytes;
-  if (all.starts_with(kByteOrderMark)) {
-    all.remove_prefix(kByteOrderMark.size());
-    text.byteOrderMark = true;
+  text.encoding = EncodingOf(bytes);
+  const std::string all = DecodedText(bytes, text.encoding);
+  if (all.find("\r\n") != std::string::npos) {
+    text.newline = "\r\n";
+  } else if (all.find('\n') != std::string::npos) {
+    text.newline = "\n";
   }
-  if (all.find("\r\n") != std::string_view::npos) text.newline = "\r\n";
   ForEachLine(all, [&](std::string_view line) { text.lines.emplace_back(line); });
   return LoadResult::kRead;
 }
@@ -186,12 +312,10 @@ std::optional<fs::path> FinalTarget(fs::path file) {
 
 ProfileFile ProfileFile::Read(const fs::path& file) {
   ProfileFile profile;
-  if (ReadSmallFile(file, kMaxProfileBytes, profile.text_) != LoadResult::kRead) {
-    profile.text_.clear();
-    return profile;
-  }
-  std::string_view all = profile.text_;
-  if (all.starts_with(kByteOrderMark)) all.remove_prefix(kByteOrderMark.size());
+  std::string bytes;
+  if (ReadSmallFile(file, kMaxProfileBytes, bytes) != LoadResult::kRead) return profile;
+  profile.text_ = DecodedText(bytes, EncodingOf(bytes));
+  const std::string_view all = profile.text_;
   auto span = [&](std::string_view part) {
     return Span{static_cast<size_t>(part.data() - profile.text_.data()), part.size()};
   };
@@ -247,8 +371,9 @@ ProfileWrite WriteProfileStrings(const fs::path& file, std::string_view section,
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
     SetValue(text, section, entry.key, oneLine);
   }
-  std::string data(text.byteOrderMark ? kByteOrderMark : "");
-  for (const std::string& line : text.lines) data += line + text.newline;
+  std::string lines;
+  for (const std::string& line : text.lines) lines += line + text.newline;
+  const std::string data = EncodedText(lines, text.encoding);
   // The reader gives up on a larger file: every start would read defaults
   // and every later save would fail.
   if (data.size() > kMaxProfileBytes) {

@@ -1,8 +1,10 @@
 // Settings files in the INI layout: a "[section]" line, then "key=value"
-// lines, UTF-8 text. The settings store reads its file once at start through
-// ProfileFile and writes one key at a time, from the dialogs, through
-// WriteProfileString. Nothing here depends on the locale: names compare
-// case-blind in ASCII only.
+// lines, UTF-8 text (or UTF-16 with its byte order mark, as Notepad saves
+// "Unicode" text, which the program reads and writes back as UTF-16). The
+// settings store reads its file once at start through ProfileFile and
+// writes one key at a time, from the dialogs, through WriteProfileString.
+// Nothing here depends on the locale: names compare case-blind in ASCII
+// only.
 #pragma once
 
 #include <chrono>
@@ -74,16 +76,17 @@ inline constexpr std::chrono::milliseconds kProfileLockPatience{3000};
 
 // Sets each key's value in the section, in the order given, adding keys,
 // the section and the file as needed and keeping every other line as it
-// was, in one rewrite of the file: the new file is written beside the old
-// one, flushed to the disk and renamed over it, so a crash or a full disk
-// leaves either the old or the new file, never a broken one. A file that is
-// a symbolic link is written through the link: its final target is
-// replaced (or created, for a dangling link) and the link stays. Writers in
-// several processes take turns, each waiting for the other at most
-// kProfileLockPatience. Line breaks in a value become blanks. Nothing is
-// written, and the old file stays as it was, when the file cannot be read,
-// when the new one would be larger than ProfileFile::Read accepts, or for
-// an empty path.
+// was, in the file's own encoding and line breaks (a new file gets UTF-8
+// and the system's line breaks). The file is rewritten in one step: the
+// new file is written beside the old one, flushed to the disk and renamed
+// over it, so a crash or a full disk leaves either the old or the new file,
+// never a broken one. A file that is a symbolic link is written through the
+// link: its final target is replaced (or created, for a dangling link) and
+// the link stays. Writers in several processes take turns, each waiting for
+// the other at most kProfileLockPatience. Line breaks in a value become
+// blanks. Nothing is written, and the old file stays as it was, when the
+// file cannot be read, when the new one would be larger than
+// ProfileFile::Read accepts, or for an empty path.
 ProfileWrite WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
                                  const std::vector<ProfileEntry>& entries);
 

@@ -31,9 +31,9 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
 // watcher ends at once then).
 int RunIdleWatcher(int minutes);
 
-// Whether the program refuses a "-" option it does not know. On Linux it
-// does; a Windows saver is started with "/" switches, and its command line
-// is read there as it always was.
+// Whether the program has "-" options (and refuses those it does not
+// know). On Linux it does; a Windows saver has its "/" switches alone, and
+// any other word there is a switch it does not know.
 bool ChecksDashOptions();
 
 }  // namespace vx::platform

@@ -14,6 +14,10 @@ namespace vx::platform {
 
 enum class LoadResult { kRead, kMissing, kFailed };
 
+// The line break the system's own text files end their lines with, which a
+// settings file the program makes gets.
+std::string_view SystemLineBreak();
+
 // The file's bytes. A file that is missing, or whose folder is, is no
 // failure; anything but a regular file of at most maxBytes is, and then
 // *why (when given) says why in a few words, the system's own where it

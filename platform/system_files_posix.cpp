@@ -42,6 +42,8 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
+std::string_view SystemLineBreak() { return "\n"; }
+
 LoadResult ReadSmallFile(const fs::path& file, size_t maxBytes, std::string& bytes,
                          std::string* why) {
   bytes.clear();

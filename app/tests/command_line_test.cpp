@@ -277,30 +277,31 @@ TEST(CommandLine, IdleTakesItsMinutes) {
   EXPECT_NE(std::string(Usage()).find("--idle MINUTES"), std::string::npos);
 }
 
-// On Windows the command line is read as it always was: nothing is refused
-// and no setting changes; -root and -window-id are words anywhere.
-TEST(CommandLine, WindowsReadsTheWordsAsBefore) {
-  struct Case {
-    Arguments arguments;
-    Action action;
-    std::optional<HackRequest> hack;
-  } cases[] = {
-      {{"--help"}, Action::kHelp, {}},
-      {{"-h"}, Action::kHelp, {}},
-      {{"--version"}, Action::kVersion, {}},
-      {{"-help"}, Action::kRun, {}},
-      {{"/s", "--help"}, Action::kRun, {}},
-      {{"-fps"}, Action::kRun, {}},
-      {{"/s", "--count", "9"}, Action::kRun, {}},
-      {{"--window-id=0x50d"}, Action::kRun, {}},
-      {{"-root", "--background", "black"}, Action::kRun, HackRequest{}},
-      {{"-root", "--no-settings-file"}, Action::kRun, HackRequest{}},
-      {{"/p -window-id 42"}, Action::kRun, HackRequest{true, "42", {}}},
+// On Windows the "/" switches are the program's only ones: the Linux
+// options, hack mode's among them, are words Main does not know there, and
+// nothing is printed, refused or drawn outside the saver's own windows.
+TEST(CommandLine, WindowsKnowsOnlyItsSwitches) {
+  const Arguments cases[] = {
+      {"--help"},
+      {"-h"},
+      {"--version"},
+      {"-help"},
+      {"/s", "--help"},
+      {"-fps"},
+      {"/s", "--count", "9"},
+      {"-root"},
+      {"--root"},
+      {"-root", "--background", "black"},
+      {"-root", "--no-settings-file"},
+      {"--window-id", "0x50d"},
+      {"--window-id=0x50d"},
+      {"/p -window-id 42"},
+      {"/c", "-window-id", "42"},
   };
-  for (const Case& c : cases) {
-    const Invocation invocation = ReadArguments(c.arguments, false);
-    EXPECT_EQ(invocation.action, c.action) << Shown(c.arguments);
-    EXPECT_EQ(invocation.hack, c.hack) << Shown(c.arguments);
+  for (const Arguments& arguments : cases) {
+    const Invocation invocation = ReadArguments(arguments, false);
+    EXPECT_EQ(invocation.action, Action::kRun) << Shown(arguments);
+    EXPECT_EQ(invocation.hack, std::nullopt) << Shown(arguments);
   }
 }
 

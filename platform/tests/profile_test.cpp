@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/profile_file.h"
@@ -33,6 +35,25 @@ class ProfileTest : public ::testing::Test {
   }
   vx::testing::TempFolders recorder;
 };
+
+// A settings file the program makes ends its lines as the system's text
+// files do.
+#ifdef _WIN32
+constexpr std::string_view kNewLine = "\r\n";
+#else
+constexpr std::string_view kNewLine = "\n";
+#endif
+
+// Text as a file saved in UTF-16 with its byte order mark holds it.
+std::string Utf16File(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
 
 std::string Repeat(const std::string& text, size_t times) {
   std::string result;
@@ -192,7 +213,8 @@ TEST_F(ProfileTest, SeveralKeysAreWrittenAtOnceAsOneByOneWould) {
 
 TEST_F(ProfileTest, WriteCreatesFileAndSectionAndKeepsOtherLines) {
   ASSERT_TRUE(Set("Vexlar", "speed", "70"));
-  EXPECT_EQ(recorder.ReadSettings(), "[Vexlar]\nspeed=70\n");
+  EXPECT_EQ(recorder.ReadSettings(),
+            "[Vexlar]" + std::string(kNewLine) + "speed=70" + std::string(kNewLine));
 
   recorder.WriteSettings(
       "; my notes\r\n[Other]\r\nspeed=1\r\n[VEXLAR]\r\nSpeed=5\r\nquantity=3\r\n\r\n");
@@ -202,6 +224,58 @@ TEST_F(ProfileTest, WriteCreatesFileAndSectionAndKeepsOtherLines) {
   EXPECT_EQ(recorder.ReadSettings(),
             "; my notes\r\n[Other]\r\nspeed=1\r\n[VEXLAR]\r\nspeed=140\r\nquantity=3\r\n"
             "message=1\r\n\r\n[New]\r\nk=v\r\n");
+}
+
+// Notepad saves "Unicode" text as UTF-16 with a byte order mark; the
+// values read as in any other file, and a write keeps the file in the
+// encoding it was saved in, mark and line breaks included, as the system's
+// own settings functions do.
+TEST_F(ProfileTest, ReadsEveryEncodingAFileIsSavedInAndWritesItBackSo) {
+  const std::u16string before =
+      u"; Notizen: Gr\u00fc\u00dfe\r\n[Vexlar]\r\nmessagetext=Gr\u00fc\u00dfe \u20ac "
+      u"\U0001F600\r\nspeed=5\r\n";
+  const std::u16string after =
+      u"; Notizen: Gr\u00fc\u00dfe\r\n[Vexlar]\r\nmessagetext=Tsch\u00fc\u00df "
+      u"\U0001F44B\r\nspeed=140\r\nquantity=3\r\n";
+  const std::string beforeUtf8 =
+      "; Notizen: Grüße\r\n[Vexlar]\r\nmessagetext=Grüße € 😀\r\nspeed=5\r\n";
+  const std::string afterUtf8 =
+      "; Notizen: Grüße\r\n[Vexlar]\r\nmessagetext=Tschüß 👋\r\nspeed=140\r\nquantity=3\r\n";
+  const std::string utf8Mark = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string saved, written;
+  } cases[] = {
+      {"UTF-16, little-endian (Notepad's Unicode)", Utf16File(before, false),
+       Utf16File(after, false)},
+      {"UTF-16, big-endian", Utf16File(before, true), Utf16File(after, true)},
+      {"UTF-8 with its mark", utf8Mark + beforeUtf8, utf8Mark + afterUtf8},
+      {"UTF-8", beforeUtf8, afterUtf8},
+  };
+  for (const auto& c : cases) {
+    recorder.WriteSettings(c.saved);
+    EXPECT_EQ(Get("Vexlar", "messagetext"), "Grüße € 😀") << c.name;
+    EXPECT_EQ(Get("Vexlar", "speed"), "5") << c.name;
+    ASSERT_TRUE(WriteProfileStrings(recorder.settingsPath(), "Vexlar",
+                                    {{"speed", "140"}, {"messagetext", "Tschüß 👋"}}))
+        << c.name;
+    ASSERT_TRUE(Set("Vexlar", "quantity", "3")) << c.name;
+    EXPECT_EQ(recorder.ReadSettings(), c.written) << c.name;
+    EXPECT_EQ(Get("Vexlar", "messagetext"), "Tschüß 👋") << c.name;
+  }
+}
+
+// A broken UTF-16 file: half a surrogate pair, and an odd byte at the end.
+TEST_F(ProfileTest, BrokenUtf16ReadsWithReplacementMarks) {
+  std::u16string text = u"[Vexlar]\r\nmessagetext=a";
+  text += static_cast<char16_t>(0xD83D);
+  text += u"b\r\nspeed=7\r\n";
+  recorder.WriteSettings(Utf16File(text, false) + "x");
+  EXPECT_EQ(Get("Vexlar", "messagetext"), "a\uFFFDb");
+  EXPECT_EQ(Get("Vexlar", "speed"), "7");
+  ASSERT_TRUE(Set("Vexlar", "speed", "9"));
+  EXPECT_EQ(Get("Vexlar", "speed"), "9");
+  EXPECT_EQ(recorder.ReadSettings().substr(0, 2), "\xFF\xFE") << "still UTF-16";
 }
 
 TEST_F(ProfileTest, ValuesStayOnOneLine) {

@@ -193,10 +193,20 @@ std::filesystem::path InstalledFolder() {
   return {};
 }
 
-// The one picture every run reads: the folder holding it holds the data.
+// The pictures the runs read, each in one mode at least. A folder holding
+// any of them is the data folder: one picture lost from it is reported by
+// its own name, and the rest still show, rather than every run looking in
+// a folder that holds none and blaming the first picture it misses.
+constexpr const char* kDataPictures[] = {"potmask.bmp", "potsprite.bmp", "buffer.bmp",
+                                         "potpreview.bmp", "thumb1.png"};
+
 bool HoldsData(const std::filesystem::path& folder) {
-  std::error_code error;
-  return !folder.empty() && std::filesystem::is_regular_file(folder / "potsprite.bmp", error);
+  if (folder.empty()) return false;
+  for (const char* picture : kDataPictures) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / picture, error)) return true;
+  }
+  return false;
 }
 
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {

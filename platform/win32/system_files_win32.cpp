@@ -19,6 +19,8 @@ void SayLastError(std::string* why) {
 
 }  // namespace
 
+std::string_view SystemLineBreak() { return "\r\n"; }
+
 LoadResult ReadSmallFile(const fs::path& file, size_t maxBytes, std::string& bytes,
                          std::string* why) {
   HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ,

@@ -140,6 +140,8 @@ std::optional<Rect> Win32WindowSystem::ForeignWindowSize(intptr_t window) {
   return Rect{0, 0, r.right, r.bottom};
 }
 
-intptr_t Win32WindowSystem::RootWindow() { return reinterpret_cast<intptr_t>(GetDesktopWindow()); }
+// A Windows saver draws in its own windows only: the desktop is not its to
+// draw over.
+intptr_t Win32WindowSystem::RootWindow() { return 0; }
 
 }  // namespace vx::platform

@@ -81,7 +81,11 @@ Win32Window::Win32Window(Win32WindowSystem& system, FormKind kind, WindowEvents&
   switch (kind) {
     case FormKind::kDialog:
       style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-      exStyle = WS_EX_CONTROLPARENT;
+      // Above every other window from the start, as the dialogs stand from
+      // their load on. Made topmost only then, a dialog that already owns
+      // its tooltips (topmost windows themselves) is put in line after them
+      // and stays as it was (seen under Wine).
+      exStyle = WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
       left = top = CW_USEDEFAULT;
       dialogOwner_ = system.platform().DialogOwner();
       break;

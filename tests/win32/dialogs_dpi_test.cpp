@@ -271,6 +271,47 @@ TEST_F(DialogsAtDpi, BothDialogsHaveTheProgramsIcon) {
   }
 }
 
+bool Topmost(const platform::Form& form) {
+  return (GetWindowLongPtrW(WindowOf(form), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+// Both dialogs stand above every other program's windows, as the message
+// boxes do: the options dialog and the message dialog over it.
+TEST_F(DialogsAtDpi, BothDialogsAreTopmost) {
+  EXPECT_TRUE(Topmost(*dialog_));
+  dialog_->change_Click();
+  ASSERT_NE(dialog_->messageEntry, nullptr);
+  Pump();
+  EXPECT_TRUE(Topmost(*dialog_->messageEntry));
+  EXPECT_TRUE(Topmost(*dialog_));
+}
+
+// The same when the Screen Saver settings own the dialogs ("/c:HWND"):
+// owned by their window, and above everything all the same.
+TEST_F(DialogsAtDpi, OwnedByTheSettingsWindowTheDialogsAreTopmost) {
+  const HWND settings =
+      CreateWindowExW(0, L"STATIC", L"Screen Saver Settings", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
+                      50, 400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(settings, nullptr);
+  std::vector<std::string> boxes;
+  platform::Win32Platform::Options options = Options(boxes);
+  options.dialogOwner = settings;
+  {
+    platform::Win32Platform owned(options);
+    Configuration dialog(owned, settings_);
+    dialog.Load();
+    Pump();
+    EXPECT_EQ(GetWindow(WindowOf(dialog), GW_OWNER), settings);
+    EXPECT_TRUE(Topmost(dialog));
+    dialog.change_Click();
+    ASSERT_NE(dialog.messageEntry, nullptr);
+    Pump();
+    EXPECT_TRUE(Topmost(*dialog.messageEntry));
+    EXPECT_TRUE(boxes.empty());
+  }
+  DestroyWindow(settings);
+}
+
 // Windows tells a window that it moved to a monitor of another scale with
 // WM_DPICHANGED and the place it suggests: the dialog then shows its design
 // at that DPI there, with the font and icons for it. (Wine has one DPI for

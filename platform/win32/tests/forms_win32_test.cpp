@@ -427,7 +427,7 @@ TEST_F(FormTest, ForeignWindowSizeNamesOnlyRealWindowsThatAreNotTheDesktop) {
   const intptr_t gone = host.id();
   host.Destroy();
   EXPECT_FALSE(platform::ForeignWindowSize(platform_, gone).has_value());
-  EXPECT_EQ(platform::RootWindowId(platform_), reinterpret_cast<intptr_t>(GetDesktopWindow()));
+  EXPECT_EQ(platform::RootWindowId(platform_), 0) << "the desktop is no saver's to draw over";
   const Rect primary = platform::PrimaryScreenGeometry(platform_);
   EXPECT_EQ(primary.width, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(primary.height, GetSystemMetrics(SM_CYSCREEN));

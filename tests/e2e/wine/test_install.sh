@@ -13,13 +13,23 @@ start_xvfb 800x600
 make_packages
 
 # The zip: one folder, the program, every bitmap, tune and thumbnail of the
-# data, the README and the licence.
+# data, the Windows README and the licence.
 (cd "$DATA" && ls *.bmp *.Mid *.png) | sort >"$E2E_TMP/data.txt"
 check "the zip holds vexlar.scr, the data, the README and the licence in one folder" diff \
   <(unzip -Z1 "$ZIP" | grep -v '/$' | sed 's|^[^/]*/||' | sort) \
-  <(sort "$E2E_TMP/data.txt" - <<<$'vexlar.scr\nREADME.md\nLICENSE.txt')
-check "the licence in the zip is the tree's" \
-  cmp <(unzip -p "$ZIP" "vexlar-$VERSION-win64/LICENSE.txt") "$(dirname "$0")/../../../LICENSE"
+  <(sort "$E2E_TMP/data.txt" - <<<$'vexlar.scr\nREADME.txt\nLICENSE.txt')
+check "the licence in the zip is the tree's, with Windows line breaks" \
+  cmp <(unzip -p "$ZIP" "vexlar-$VERSION-win64/LICENSE.txt") <(sed 's/$/\r/' "$(dirname "$0")/../../../LICENSE")
+# The README is for Windows users: how to install, configure, preview and
+# uninstall, and where the settings live; nothing of Linux.
+unzip -p "$ZIP" "vexlar-$VERSION-win64/README.txt" >"$E2E_TMP/README.txt"
+check "the README has Windows line breaks" \
+  test "$(grep -c $'\r$' "$E2E_TMP/README.txt")" = "$(wc -l <"$E2E_TMP/README.txt")"
+for said in "vexlar-$VERSION-setup.exe" 'Screen saver settings' 'Settings...' 'Preview' \
+  'Configure' 'Uninstall' '%APPDATA%\Vexlar\Orvane.ini' 'C:\Program Files\Vexlar'; do
+  check "the README says \"$said\"" grep -qF "$said" "$E2E_TMP/README.txt"
+done
+check "and nothing of Linux" bash -c "! grep -qiE 'linux|x11|wayland|xscreensaver|cmake' '$E2E_TMP/README.txt'"
 
 programs() { wine uninstaller --list 2>/dev/null | tr -d '\r'; }
 entry() { programs | grep -qx 'Vexlar|||Vexlar screen saver'; }
@@ -53,6 +63,7 @@ done
 check "its icon holds four sizes" grep -q 'Has 4 elements' "$E2E_TMP/resources.rc"
 check "and not in the 32-bit one" test ! -e "$WINEPREFIX/drive_c/windows/syswow64/vexlar.scr"
 check "the data is in Program Files\\Vexlar" diff <(cd "$PROGRAM_DATA" && ls *.bmp *.Mid *.png | sort) "$E2E_TMP/data.txt"
+check "with the README and the licence" test -s "$PROGRAM_DATA/README.txt" -a -s "$PROGRAM_DATA/LICENSE.txt"
 check "the program is not left in Program Files\\Vexlar" test ! -e "$PROGRAM_DATA/vexlar.scr"
 check "an uninstaller is there" test -s "$PROGRAM_DATA/Uninstall.exe"
 check "the list of programs has an entry for it" entry
