@@ -226,3 +226,17 @@ screen_shows() {
 screen_black() {
   [ "$(import -window root -crop "$1" +repage png:- 2>/dev/null | convert - -format '%[max]' info:)" = 0 ]
 }
+
+# rle_bmp W H: a run-length BMP of 68 bytes that claims W x H pixels: one
+# run of white at the start of the bottom row, the rest black.
+rle_bmp() {
+  bmp_le() {
+    local i
+    for ((i = 0; i < $2; i++)); do printf "\\x$(printf %02x $(($1 >> 8 * i & 255)))"; done
+  }
+  printf BM; bmp_le 68 4; bmp_le 0 4; bmp_le 62 4
+  bmp_le 40 4; bmp_le "$1" 4; bmp_le "$2" 4; bmp_le 1 2; bmp_le 8 2; bmp_le 1 4; bmp_le 6 4
+  bmp_le 2835 4; bmp_le 2835 4; bmp_le 2 4; bmp_le 0 4
+  bmp_le 0 4; bmp_le 0xffffff 4
+  printf '\xff\x01\x00\x00\x00\x01'
+}
