@@ -82,6 +82,15 @@ std::unique_ptr<X11Display> X11Display::Open(EventLoop& loop, const char* displa
     xcb_disconnect(c);
     return nullptr;
   }
+  // Deep colour (30 bits) is drawn, each pixel converted on its way; a
+  // screen whose pixels ours cannot become is refused as plainly.
+  const PixelFormat format = PixelFormat::Of(c, screen->root_visual, screen->root_depth);
+  if (!format.Usable()) {
+    std::fprintf(stderr, "vexlar: display %s has %s\n", name != nullptr ? name : "",
+                 format.Why().c_str());
+    xcb_disconnect(c);
+    return nullptr;
+  }
   return std::unique_ptr<X11Display>(
       new X11Display(loop, c, screen, name != nullptr ? name : ""));
 }

@@ -23,10 +23,11 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # start_xvfb [WIDTHxHEIGHT [SIZE OF A SECOND SCREEN]]: a private X server;
-# sets DISPLAY. XVFB_OPTIONS (an array) adds options of the caller's own.
+# sets DISPLAY. XVFB_OPTIONS (an array) adds options of the caller's own;
+# XVFB_DEPTH sets the screens' colour depth (24 bits unless set).
 start_xvfb() {
-  local screens=(-screen 0 "${1:-800x600}x24")
-  [ -n "${2:-}" ] && screens+=(-screen 1 "${2}x24")
+  local screens=(-screen 0 "${1:-800x600}x${XVFB_DEPTH:-24}")
+  [ -n "${2:-}" ] && screens+=(-screen 1 "${2}x${XVFB_DEPTH:-24}")
   # Xvfb picks a free display itself and writes its number to the file.
   Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset "${XVFB_OPTIONS[@]}" \
     3>"$E2E_TMP/display" >/dev/null 2>&1 &
