@@ -37,6 +37,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   EventLoop loop;
   std::unique_ptr<Display> display;
   std::function<void(std::function<void()>)> onConnectionLost;
+  X11Display* x11Driver = nullptr;
   // A Wayland compositor with layer-shell carries the saver itself; any
   // other desktop (GNOME's Wayland session has no layer-shell) runs it
   // through X11, there Xwayland.
@@ -64,6 +65,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
     onConnectionLost = [driver](std::function<void()> lost) {
       driver->connectionLost = std::move(lost);
     };
+    x11Driver = driver;
     display = std::move(x11);
   }
   LinuxPlatform::Options options;
@@ -78,6 +80,9 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
     std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
     platform.End(1);
   });
+  // A key or click on the cover, before any scene shows, ends the run as
+  // one on the scenes does.
+  if (x11Driver != nullptr) x11Driver->coverTouched = [&platform] { platform.End(); };
   RouteEndSignals(loop, [&platform] {
     if (platform.terminateAction) platform.RunHandler(platform.terminateAction);
     // Whatever the action did, a signal to end means the end.
