@@ -35,9 +35,9 @@ bool ChecksDashOptions() { return true; }
 
 int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main) {
   EventLoop loop;
+  X11Display* x11Driver = nullptr;
   std::unique_ptr<Display> display;
   std::function<void(std::function<void()>)> onConnectionLost;
-  X11Display* x11Driver = nullptr;
   // A Wayland compositor with layer-shell carries the saver itself; any
   // other desktop (GNOME's Wayland session has no layer-shell) runs it
   // through X11, there Xwayland.
