@@ -5,6 +5,7 @@
 // defaults) as the setting options change it, and does nothing else a
 // full-screen run does.
 #include <cstdio>
+#include <string>
 
 #include "app/starter.h"
 #include "platform/forms.h"
@@ -60,11 +61,27 @@ void RunHack(Starter& s, const HackRequest& request) {
   p.Randomness().Randomize();
   GetData(p, s.settings, request.overrides, request.base);
   s.framed = std::make_unique<FramedSaver>(p, s.settings, window);
-  if (!s.framed->Start()) {
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
-    Refuse(s, std::string("no window ") + id + " to draw in");
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+  // A window no picture can cover would show black for good: the framework
+  // hears why, and the status says it failed.
+  const std::string windowName = id;
+  auto tooLarge = [&s, windowName](int width, int height) {
+    Refuse(s, "window " + windowName + " is " + std::to_string(width) + "x" +
+                  std::to_string(height) + "; the saver draws at most " +
+                  std::to_string(platform::Surface::kMaxSide) + " pixels a side");
+  };
+  switch (s.framed->Start()) {
+    case FramedSaver::StartResult::kStarted:
+      break;
+    case FramedSaver::StartResult::kNoWindow:
+      Refuse(s, "no window " + windowName + " to draw in");
+    case FramedSaver::StartResult::kTooLarge: {
+      const std::optional<platform::Rect> size = s.framed->WindowSize();
+      tooLarge(size ? size->width : 0, size ? size->height : 0);
+    }
   }
+  s.framed->OnTooLarge(tooLarge);
   // The framework ends a hack with a signal, or by taking its window away.
   // What it drew goes with it where nobody else would take it away (the
   // root window).

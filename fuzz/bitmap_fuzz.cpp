@@ -20,6 +20,7 @@
 #include "scratch.h"
 #include "platform/surface.h"
 #include "platform/bitmap_file.h"
+#include "platform/bmp_header.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VX_FUZZ_CHECK(!BitBlt(picture, 0, 0, 1, 1, loaded.surface, 0, 0, SRCCOPY));
   VX_FUZZ_CHECK(picture.Width() > 0 && picture.Height() > 0 &&
                 picture.Width() <= Surface::kMaxSide && picture.Height() <= Surface::kMaxSide);
+  VX_FUZZ_CHECK(static_cast<uint64_t>(picture.Width()) * picture.Height() <= kMaxPicturePixels);
   if (int64_t{picture.Width()} * picture.Height() > kMaxModelPixels) return 0;
 
   FuzzedDataProvider in(data, size);

@@ -13,11 +13,13 @@
 namespace vx::platform {
 
 // Reads a BMP file at its own size. The reason is kMissing for a path that is
-// not there or not a regular file, kUnreadable (with the system's words) for
+// not there, kNotAFile (saying what is there) for a folder, pipe or device,
+// which is never opened, kUnreadable (with the system's words) for
 // one the system will not let us look at or open, kNotABitmap for anything the BMP
 // reader refuses (an empty file included), kTruncated for a BMP that ends
 // before its last pixel, and kTooLarge for a side over Surface::kMaxSide or a
-// picture that would take more than 256 MB. Needs no application object.
+// picture of more pixels than any scene can use (kMaxPicturePixels, an 8K
+// monitor's worth). Needs no application object.
 BitmapLoad LoadBitmapFile(const std::filesystem::path& file);
 
 // Reads a picture of any format the system's decoder knows (PNG, BMP) at

@@ -44,7 +44,7 @@ BitmapError ReadBmpHeader(const unsigned char* head, size_t got, uint64_t fileSi
   const int64_t rows = height < 0 ? -height : height;
   if (width > Surface::kMaxSide || rows > Surface::kMaxSide) return BitmapError::kTooLarge;
   if (width <= 0 || rows == 0) return BitmapError::kNotABitmap;
-  if (static_cast<uint64_t>(width * rows) * 4 > kMaxPixelBytes) return BitmapError::kTooLarge;
+  if (static_cast<uint64_t>(width * rows) > kMaxPicturePixels) return BitmapError::kTooLarge;
   switch (bits) {
     case 1:
     case 4:

@@ -11,9 +11,16 @@
 
 namespace vx::platform {
 
-// Large enough for a sprite sheet many screens wide, small enough that a
-// damaged header cannot make a decoder reserve gigabytes.
-inline constexpr uint64_t kMaxPixelBytes = uint64_t{256} << 20;
+// The most pixels a picture may have. Each scene covers one monitor, and
+// the largest monitor the saver is made for is an 8K one (7680 x 4320): of
+// a larger background or buffer picture no more than that ever shows, and
+// the largest sheet the program ships (its sprites, about 2,000 x 460) is
+// far smaller. A header that claims more is refused before anything is
+// decoded: a run-length file of a few hundred bytes claiming 8000 x 8000
+// would otherwise cost seconds of black screen and most of a gigabyte.
+inline constexpr uint64_t kMaxPicturePixels = uint64_t{7680} * 4320;
+// The same picture as surface pixels, four bytes each (about 127 MB).
+inline constexpr uint64_t kMaxPixelBytes = kMaxPicturePixels * 4;
 
 // The file header, the largest info header, the bit masks after the
 // smallest one that has them, and the largest palette: all a reader needs

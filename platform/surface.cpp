@@ -226,6 +226,8 @@ const char* Describe(BitmapError error) {
       return "the picture is too large";
     case BitmapError::kUnreadable:
       return "the system refused to read it";
+    case BitmapError::kNotAFile:
+      return "not a file";
   }
   return "unknown";
 }

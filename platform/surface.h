@@ -113,13 +113,23 @@ class Surface {
 };
 
 // Why a picture could not be loaded. kUnreadable: the file or its folder is
-// there, but the system refused to read it (no permission, say).
-enum class BitmapError { kNone, kMissing, kNotABitmap, kTruncated, kTooLarge, kUnreadable };
+// there, but the system refused to read it (no permission, say). kNotAFile:
+// something else stands in the file's place (a folder, a pipe, a device).
+enum class BitmapError {
+  kNone,
+  kMissing,
+  kNotABitmap,
+  kTruncated,
+  kTooLarge,
+  kUnreadable,
+  kNotAFile
+};
 
 struct BitmapLoad {
   Surface surface;  // empty when error is not kNone
   BitmapError error = BitmapError::kNone;
-  // The system's own words where it refused the file; else empty.
+  // The system's own words where it refused the file, or what stands in
+  // its place ("a folder, not a file"); else empty.
   std::string systemReason{};
 };
 

@@ -1,6 +1,5 @@
 #include "saver/framed_saver.h"
 
-
 namespace vx {
 
 FramedSaver::FramedSaver(platform::Platform& platform, const Settings& settings, intptr_t window)
@@ -9,15 +8,24 @@ FramedSaver::FramedSaver(platform::Platform& platform, const Settings& settings,
       settings_(settings),
       view_(platform, window) {}
 
-bool FramedSaver::Start() {
+namespace {
+
+bool TooLarge(int width, int height) {
+  return width > platform::Surface::kMaxSide || height > platform::Surface::kMaxSide;
+}
+
+}  // namespace
+
+FramedSaver::StartResult FramedSaver::Start() {
   const std::optional<platform::Rect> size = view_.Size();
-  if (!size) return false;
+  if (!size) return StartResult::kNoWindow;
+  if (TooLarge(size->width, size->height)) return StartResult::kTooLarge;
   auto scene = std::make_unique<Scene>(platform_, settings_, size->width, size->height);
   scene->LoadPics();
   SetUp(std::move(scene));
   view_.OnResized([this](int width, int height) { Reshape(width, height); });
   maintimer.SetEnabled(true);
-  return true;
+  return StartResult::kStarted;
 }
 
 void FramedSaver::SetUp(std::unique_ptr<Scene> scene) {
@@ -37,6 +45,10 @@ void FramedSaver::maintimer_Timer() {
 void FramedSaver::Reshape(int width, int height) {
   if (width <= 0 || height <= 0 || !scene_) return;
   if (width == scene_->screenWidth && height == scene_->screenHeight) return;
+  if (TooLarge(width, height)) {
+    if (tooLarge_) tooLarge_(width, height);
+    return;
+  }
   auto scene = std::make_unique<Scene>(platform_, settings_, width, height);
   scene->LoadPicsLike(*scene_);
   SetUp(std::move(scene));

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/forms.h"
 #include "saver/scene.h"
@@ -16,15 +18,24 @@ class FramedSaver {
  public:
   FramedSaver(platform::Platform& platform, const Settings& settings, intptr_t window);
 
-  // Sets a scene up at the window's size and starts the frames; false when
-  // the window cannot be drawn in.
-  bool Start();
+  enum class StartResult { kStarted, kNoWindow, kTooLarge };
+  // Sets a scene up at the window's size and starts the frames. kNoWindow:
+  // the window cannot be drawn in; kTooLarge: it is wider or higher than a
+  // picture can be (Surface::kMaxSide), and a scene there would stay blank.
+  StartResult Start();
   void maintimer_Timer();
-  // The window's new size: a scene for it, from the pictures already read.
+  // The window's new size: a scene for it, from the pictures already read;
+  // a size too large for a picture goes to the action of OnTooLarge.
   void Reshape(int width, int height);
 
   // Runs when the window goes.
   void OnWindowGone(std::function<void()> action) { view_.OnDestroyed(std::move(action)); }
+  // Runs when the window grows larger than a picture can be.
+  void OnTooLarge(std::function<void(int width, int height)> action) {
+    tooLarge_ = std::move(action);
+  }
+  // The window's size now; none when it cannot be drawn in.
+  std::optional<platform::Rect> WindowSize() const { return view_.Size(); }
 
   platform::Timer maintimer;
 
@@ -35,6 +46,7 @@ class FramedSaver {
   Settings settings_;
   platform::ForeignView view_;
   std::unique_ptr<Scene> scene_;
+  std::function<void(int, int)> tooLarge_;
 };
 
 }  // namespace vx

@@ -35,6 +35,7 @@ bool ChecksDashOptions() { return true; }
 
 int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main) {
   EventLoop loop;
+  X11Display* x11Driver = nullptr;
   std::unique_ptr<Display> display;
   std::function<void(std::function<void()>)> onConnectionLost;
   // A Wayland compositor carries the saver itself (on layer-shell, else in
@@ -72,6 +73,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
     onConnectionLost = [driver](std::function<void()> lost) {
       driver->connectionLost = std::move(lost);
     };
+    x11Driver = driver;
     display = std::move(x11);
   }
   LinuxPlatform::Options options;
@@ -86,6 +88,9 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
     std::fprintf(stderr, "vexlar: the connection to the display was lost\n");
     platform.End(1);
   });
+  // A key or click on the cover, before any scene shows, ends the run as
+  // one on the scenes does.
+  if (x11Driver != nullptr) x11Driver->coverTouched = [&platform] { platform.End(); };
   RouteEndSignals(loop, [&platform] {
     if (platform.terminateAction) platform.RunHandler(platform.terminateAction);
     // Whatever the action did, a signal to end means the end.

@@ -155,24 +155,37 @@ PixelBuffer Convert(GdkPixbuf* picture) {
   return pixels;
 }
 
+// What stands in a picture's place when it is no regular file.
+const char* NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  return "not a file";
+}
+
 BitmapLoad Read(const std::filesystem::path& file) {
   if (file.empty()) return Refused(BitmapError::kMissing);
-  // Opened without waiting, so that a pipe named like a picture cannot hold
-  // the start up; only a regular file is read.
+  // Only a regular file is opened: opening a pipe could wait for a writer,
+  // and opening a device can act on it (a tape rewinds).
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return {Surface(), BitmapError::kNotAFile, NotAFile(info.st_mode)};
+  }
+  // Opened without waiting all the same: the path may have been replaced
+  // in between.
   FileHandle in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   // A path the system will not open (a folder without permission, a loop of
   // links) is no missing file: the refusal keeps the system's words.
   if (in.get() < 0 && errno != ENOENT && errno != ENOTDIR) {
     return {Surface(), BitmapError::kUnreadable, std::strerror(errno)};
   }
-  struct stat info {};
-  if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return Refused(BitmapError::kMissing);
-  }
+  if (in.get() < 0 || ::fstat(in.get(), &info) != 0) return Refused(BitmapError::kMissing);
+  if (!S_ISREG(info.st_mode)) return {Surface(), BitmapError::kNotAFile, NotAFile(info.st_mode)};
   const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
   // No picture we accept comes from a file larger than the pixels allowed;
   // reading one to its end would only hold the start up.
-  if (fileSize > kMaxPixelBytes + 4096) return Refused(BitmapError::kTooLarge);
+  if (fileSize > kMaxPixelBytes + kMaxBmpPrefix) return Refused(BitmapError::kTooLarge);
   unsigned char prefix[kMaxBmpPrefix];
   const size_t got = ReadAt(in.get(), prefix, sizeof prefix, 0);
   BmpHeader header;
@@ -225,7 +238,7 @@ Surface LoadPictureFile(const std::filesystem::path& file) {
   int width = 0, height = 0;
   if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) == nullptr) return {};
   if (width <= 0 || height <= 0 || width > Surface::kMaxSide || height > Surface::kMaxSide ||
-      uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPixelBytes) {
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels) {
     return {};
   }
   GError* error = nullptr;

@@ -149,6 +149,15 @@ class Fonts {
     return nullptr;
   }
 
+  // The mark that stands for a character no font has: the replacement
+  // character where a font has one, else the matched font's own mark for a
+  // missing glyph (its glyph 0). Null only when no font opened at all.
+  const Font* Replacement(FT_UInt& glyph) {
+    if (const Font* font = For(U'\uFFFD', glyph)) return font;
+    glyph = 0;
+    return Primary();
+  }
+
  private:
   // Opens the font a prepared pattern names, once per file and face.
   const Font* Open(FcPattern* prepared) {
@@ -274,6 +283,9 @@ Surface DrawTextLine(const std::string& text, const TextStyle& style) {
   for (char32_t point : CodePoints(text)) {
     FT_UInt index = 0;
     const Font* font = fonts.For(point, index);
+    // A character no font has is shown as missing, never left out: the
+    // reader sees that something stood there.
+    if (font == nullptr) font = fonts.Replacement(index);
     if (font == nullptr || FT_Load_Glyph(font->face, index, kLoadFlags) != 0) continue;
     glyphs.push_back({font, index, advance});
     advance += font->face->glyph->linearHoriAdvance >> 10;

@@ -15,8 +15,10 @@ namespace vx::platform {
 // Surface::kMaxSide, where a longer line is cut at its end) and as high as
 // the font's line, its ascent above the baseline and its descent below;
 // the text stands centred on it. A character the font lacks is drawn in the
-// font fontconfig offers for it, or left out when none has it; bytes that
-// are no UTF-8 stand for U+FFFD. Empty when no font can be opened at all.
+// font fontconfig offers for it; one no font has is drawn as the replacement
+// character U+FFFD (or, where no font has that, as the font's own mark for a
+// missing glyph); bytes that are no UTF-8 stand for U+FFFD too. Empty when
+// no font can be opened at all.
 // The backends' DrawText.
 Surface DrawTextLine(const std::string& text, const TextStyle& style);
 

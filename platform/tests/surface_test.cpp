@@ -398,9 +398,12 @@ TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
       {"widest allowed", Write("wide.bmp", BmpBytes(16384, 1, 24, wide)), kNone, {16384, 1, wide}},
       {"missing file", dir_ / "missing.bmp", kMissing},
       {"empty path", "", kMissing},
-      {"directory", dir_ / "folder.bmp", kMissing},
+      // Something else in the picture's place is told as such, not as a
+      // missing file; a pipe nobody writes to is never waited on.
+      {"directory", dir_ / "folder.bmp", kNotAFile},
 #ifndef _WIN32
-      {"named pipe", dir_ / "pipe.bmp", kMissing},
+      {"named pipe", dir_ / "pipe.bmp", kNotAFile},
+      {"a device", "/dev/null", kNotAFile},
       // There, but the system will not show it: not called missing.
       {"a loop of links", dir_ / "loop.bmp", kUnreadable},
 #endif
@@ -419,18 +422,32 @@ TEST_F(LoadBitmapTest, ReadsWholeBmpFilesAndTellsWhyItRefusesTheRest) {
       {"huge top-down", Write("hugedown.bmp", header_only(30000, -30000, 24)), kTooLarge},
       {"height with no positive twin", Write("intmin.bmp", header_only(2, INT_MIN, 24)), kTooLarge},
       {"sides allowed, memory not", Write("gig.bmp", header_only(16000, 16000, 32)), kTooLarge},
+      // An 8K monitor's worth is the most any scene can use: a header that
+      // claims it is read on (and this one ends early); a column more is
+      // refused before anything is decoded.
+      {"an 8K monitor's picture", Write("8k.bmp", header_only(7680, 4320, 24)), kTruncated},
+      {"a column more than an 8K monitor", Write("8k1.bmp", header_only(7681, 4320, 24)),
+       kTooLarge},
+      {"8000 x 8000", Write("8000.bmp", header_only(8000, -8000, 8)), kTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const BitmapLoad loaded = LoadBitmapFile(c.path);
     EXPECT_STREQ(Describe(loaded.error), Describe(c.error));
-    // Only a refusal of the system's own comes with its words.
-    EXPECT_EQ(loaded.systemReason.empty(), c.error != kUnreadable) << loaded.systemReason;
+    // Only a refusal of the system's own comes with its words, and what
+    // stands in the place of a file is named.
+    EXPECT_EQ(loaded.systemReason.empty(), c.error != kUnreadable && c.error != kNotAFile)
+        << loaded.systemReason;
     EXPECT_EQ(loaded.surface.Empty(), c.error != kNone);
     EXPECT_EQ(loaded.surface.Width(), c.picture.width);
     EXPECT_EQ(loaded.surface.Height(), c.picture.height);
     EXPECT_EQ(Pixels(loaded.surface), c.picture.pixels);
   }
+  EXPECT_EQ(Describe(LoadBitmapFile(dir_ / "folder.bmp")), "a folder, not a file");
+#ifndef _WIN32
+  EXPECT_EQ(Describe(LoadBitmapFile(dir_ / "pipe.bmp")), "a named pipe, not a file");
+  EXPECT_EQ(Describe(LoadBitmapFile("/dev/null")), "a device, not a file");
+#endif
 }
 
 // --- Damage tracking ---------------------------------------------------------

@@ -104,6 +104,9 @@ bool DrawFileRows(const std::filesystem::path& file, uint64_t fileSize, int widt
 
 BitmapLoad Read(const std::filesystem::path& file) {
   std::error_code error;
+  if (!file.empty() && std::filesystem::is_directory(file, error)) {
+    return {Surface(), BitmapError::kNotAFile, "a folder, not a file"};
+  }
   if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
     return Refused(BitmapError::kMissing);
   }

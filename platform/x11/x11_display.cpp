@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/forms.h"
 #include "platform/x11/presenter.h"
@@ -79,6 +80,15 @@ std::unique_ptr<X11Display> X11Display::Open(EventLoop& loop, const char* displa
   if (screen == nullptr || screen->root_depth < 24) {
     std::fprintf(stderr, "vexlar: display %s has %d-bit colour; 24-bit colour is needed\n",
                  name != nullptr ? name : "", screen != nullptr ? screen->root_depth : 0);
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  // Deep colour (30 bits) is drawn, each pixel converted on its way; a
+  // screen whose pixels ours cannot become is refused as plainly.
+  const PixelFormat format = PixelFormat::Of(c, screen->root_visual, screen->root_depth);
+  if (!format.Usable()) {
+    std::fprintf(stderr, "vexlar: display %s has %s\n", name != nullptr ? name : "",
+                 format.Why().c_str());
     xcb_disconnect(c);
     return nullptr;
   }
@@ -255,6 +265,7 @@ void X11Display::OnMonitorsChanged(std::function<void()> action) {
                       [this, changed = std::move(action)] {
                         // The cover's windows fit the monitors that were.
                         for (const auto& [window, area] : covers_) {
+                          Forget(window);
                           xcb_destroy_window(connection, window);
                         }
                         covers_.clear();
@@ -334,8 +345,18 @@ void X11Display::Grab(int attemptsLeft) {
     loop.StopTimer(grabRetry_);
     grabRetry_ = 0;
   }
-  if (inputLent_ || fullScreen.empty() || !fullScreen.front()->Mapped()) return;
-  const xcb_window_t window = fullScreen.front()->id();
+  if (inputLent_) return;
+  // The first full-screen window once it is mapped, else the cover while
+  // it stands alone.
+  xcb_window_t window = 0;
+  if (!fullScreen.empty()) {
+    if (!fullScreen.front()->Mapped()) return;
+    window = fullScreen.front()->id();
+  } else if (!covers_.empty()) {
+    window = covers_.begin()->first;
+  } else {
+    return;
+  }
   // Events go to whichever of our windows the pointer is over.
   Reply<xcb_grab_keyboard_reply_t> keyboard(
       xcb_grab_keyboard_reply(connection,
@@ -416,19 +437,45 @@ void X11Display::WatchStacking(const xcb_generic_event_t& event) {
 // --- The cover -------------------------------------------------------------------
 
 void X11Display::Cover() {
+  // The cover hears keys and clicks as the full-screen windows will: what
+  // comes before they take its place ends the run as it would later.
+  const uint32_t events =
+      XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
   for (const Rect& area : Monitors()) {
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->black_pixel, 1, BlankCursor()};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
-                      static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
-                      static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_CURSOR, values);
+    const uint32_t values[] = {screen->black_pixel, 1, events, BlankCursor()};
+    xcb_create_window(
+        connection, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<int16_t>(area.x),
+        static_cast<int16_t>(area.y), static_cast<uint16_t>(area.width),
+        static_cast<uint16_t>(area.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
     Label(window, "");
     xcb_map_window(connection, window);
     covers_[window] = area;
+    Route(window, [this](const xcb_generic_event_t& e) { HandleCover(e); });
   }
+  // Taken now, not once the scenes are ready: keys pressed meanwhile come
+  // to us rather than to the desktop under the cover. They wait in the
+  // connection's queue and reach the full-screen windows, which keep the
+  // cover's windows, unless a box before them lets the loop run first.
+  Grab();
   xcb_flush(connection);
+}
+
+void X11Display::HandleCover(const xcb_generic_event_t& event) {
+  switch (event.response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+      if (coverTouched) coverTouched();
+      break;
+    case XCB_BUTTON_PRESS:
+      coverPressed_ = true;
+      break;
+    case XCB_BUTTON_RELEASE:
+      if (std::exchange(coverPressed_, false) && coverTouched) coverTouched();
+      break;
+    default:
+      break;
+  }
 }
 
 bool X11Display::Covered() const { return !covers_.empty() || !fullScreen.empty(); }

@@ -75,6 +75,10 @@ class X11Display : public Display {
 
   // Runs when the connection breaks (the X server went away).
   std::function<void()> connectionLost;
+  // Runs when a key or click reaches the cover before the full-screen
+  // windows have taken its place (while a box at the start lets the loop
+  // run): the run ends as it would on them.
+  std::function<void()> coverTouched;
   // Hears the windows other programs map and restack, to stay above them.
   void WatchStackingOnce();
 
@@ -88,6 +92,7 @@ class X11Display : public Display {
   void Pump();
   void Dispatch(const xcb_generic_event_t& event);
   void WatchStacking(const xcb_generic_event_t& event);
+  void HandleCover(const xcb_generic_event_t& event);
   void MonitorsMayHaveChanged();
   bool Ours(xcb_window_t window) const;
 
@@ -102,6 +107,7 @@ class X11Display : public Display {
   bool monitorsFailedSaid_ = false;
   MonitorWatch monitorWatch_{loop};
   std::map<xcb_window_t, Rect> covers_;
+  bool coverPressed_ = false;
   xcb_cursor_t blankCursor_ = 0;
   bool cursorHidden_ = false;
   bool inputLent_ = false;

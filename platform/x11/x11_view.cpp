@@ -1,5 +1,6 @@
 #include "platform/x11/x11_view.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/x11/presenter.h"
@@ -14,6 +15,10 @@ X11View::X11View(X11Display& display, xcb_window_t window, ViewEvents& events)
   display_.Route(window_, [this](const xcb_generic_event_t& e) { Handle(e); });
   display_.Listen(window_, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE);
   presenter_ = std::make_unique<Presenter>(display_.connection, window_, display_.segments());
+  if (!presenter_->Usable()) {
+    std::fprintf(stderr, "vexlar: window 0x%x has %s\n", static_cast<unsigned>(window_),
+                 presenter_->Format().Why().c_str());
+  }
 }
 
 X11View::~X11View() {

@@ -23,10 +23,11 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # start_xvfb [WIDTHxHEIGHT [SIZE OF A SECOND SCREEN]]: a private X server;
-# sets DISPLAY. XVFB_OPTIONS (an array) adds options of the caller's own.
+# sets DISPLAY. XVFB_OPTIONS (an array) adds options of the caller's own;
+# XVFB_DEPTH sets the screens' colour depth (24 bits unless set).
 start_xvfb() {
-  local screens=(-screen 0 "${1:-800x600}x24")
-  [ -n "${2:-}" ] && screens+=(-screen 1 "${2}x24")
+  local screens=(-screen 0 "${1:-800x600}x${XVFB_DEPTH:-24}")
+  [ -n "${2:-}" ] && screens+=(-screen 1 "${2}x${XVFB_DEPTH:-24}")
   # Xvfb picks a free display itself and writes its number to the file.
   Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp -noreset "${XVFB_OPTIONS[@]}" \
     3>"$E2E_TMP/display" >/dev/null 2>&1 &
@@ -225,4 +226,18 @@ screen_shows() {
 # screen_black WxH+X+Y: that rectangle of the screen is all black.
 screen_black() {
   [ "$(import -window root -crop "$1" +repage png:- 2>/dev/null | convert - -format '%[max]' info:)" = 0 ]
+}
+
+# rle_bmp W H: a run-length BMP of 68 bytes that claims W x H pixels: one
+# run of white at the start of the bottom row, the rest black.
+rle_bmp() {
+  bmp_le() {
+    local i
+    for ((i = 0; i < $2; i++)); do printf "\\x$(printf %02x $(($1 >> 8 * i & 255)))"; done
+  }
+  printf BM; bmp_le 68 4; bmp_le 0 4; bmp_le 62 4
+  bmp_le 40 4; bmp_le "$1" 4; bmp_le "$2" 4; bmp_le 1 2; bmp_le 8 2; bmp_le 1 4; bmp_le 6 4
+  bmp_le 2835 4; bmp_le 2835 4; bmp_le 2 4; bmp_le 0 4
+  bmp_le 0 4; bmp_le 0xffffff 4
+  printf '\xff\x01\x00\x00\x00\x01'
 }

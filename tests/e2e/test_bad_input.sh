@@ -179,6 +179,8 @@ damage() {
       "$E2E_TMP/pristine/$1" >"$file" ;;
     not-a-bitmap) echo "[Vexlar] this is no picture" >"$file" ;;
     huge) huge_bmp >"$file" ;;
+    # A few bytes claiming more pixels than any scene can use.
+    claiming) rle_bmp 8000 8000 >"$file" ;;
   esac
 }
 repair() { cp "$E2E_TMP/pristine/$1" "$INST/data/$1"; }
@@ -214,6 +216,13 @@ for how in missing empty truncated not-a-bitmap huge; do
     repair "$file"
   done
 done
+
+# A few bytes claiming 8000 x 8000 pixels get the box of any picture that
+# cannot be read, and the run goes on at once.
+printf '[Vexlar]\nmusicchoice= 3\nbackground= 1\n' >"$INI"
+damage potback1.bmp claiming
+saver_case "potback1.bmp claiming 8000 x 8000" Vexlar /s
+repair potback1.bmp
 
 # The preview's own strip: one box, then the preview stands in its host and
 # ends with it.

@@ -223,4 +223,27 @@ timeout 5 "$VEXLAR" -window-id "$HOST_PIXMAP" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/er
 check "a pixmap's id: exits with status 1" test "$status" = 1
 check "a pixmap's id: says why on stderr" grep -q '^vexlar: no window' "$E2E_TMP/err.txt"
 echo destroy >&"$HOST_IN"
+
+# A window wider than any picture can be would stay black: the run says so
+# and fails, at the start and when the window grows that wide later.
+start_host --size 17000x100 --at 0,0
+status=0
+timeout 10 "$VEXLAR" -window-id "$HOST" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" || status=$?
+check "a window 17000 wide: exits with status 1" test "$status" = 1
+check "a window 17000 wide: says why on stderr" grep -qx \
+  "vexlar: window $(printf '0x%x' "$HOST") is 17000x100; the saver draws at most 16384 pixels a side" \
+  "$E2E_TMP/err.txt"
+echo destroy >&"$HOST_IN"
+start_host --size 400x300 --at "${HOST_AT[0]},${HOST_AT[1]}"
+start_vexlar -window-id "$HOST"
+check "a window that grows too high: first it shows the scene" wait_for 5 host_shows 400x300
+echo "resize 100x17000" >&"$HOST_IN"
+status=0
+wait_for 10 gone "$VEXLAR_PID" || kill -9 "$VEXLAR_PID"
+wait "$VEXLAR_PID" || status=$?
+check "a window that grows too high: exits with status 1" test "$status" = 1
+check "a window that grows too high: says why on stderr" grep -qx \
+  "vexlar: window $(printf '0x%x' "$HOST") is 100x17000; the saver draws at most 16384 pixels a side" \
+  "$E2E_TMP/out.txt"
+echo destroy >&"$HOST_IN"
 finish

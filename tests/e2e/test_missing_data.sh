@@ -10,13 +10,16 @@ start_xvfb 320x240
 
 # hack_run BINARY [RUNNER...]: a hack-mode run on the root window until it
 # has drawn, then ended; its stderr lines of its own in $E2E_TMP/said.txt.
+# LAST_LINE: the line on stderr that tells it has drawn (its mask's box
+# unless set).
 hack_run() {
   local binary=$1
   shift
   "$@" "$binary" -root >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
   VEXLAR_PID=$!
   E2E_PIDS+=("$VEXLAR_PID")
-  check "$binary: runs without its pictures" wait_for 10 grep -q 'Mask DC' "$E2E_TMP/err.txt"
+  check "$binary: runs without its pictures" wait_for 10 grep -q "${LAST_LINE:-Mask DC}" \
+    "$E2E_TMP/err.txt"
   kill -TERM "$VEXLAR_PID"
   check "$binary: SIGTERM ends it" ends_within 5 "$VEXLAR_PID"
   grep '^vexlar:' "$E2E_TMP/err.txt" >"$E2E_TMP/said.txt"
@@ -61,4 +64,27 @@ vexlar: cannot load $LOCKED/bin/data/potmask.bmp: Permission denied
 vexlar: Failure In Creating Mask DC
 SAID
 chmod 755 "$LOCKED/bin/data"
+
+# Something else in the pictures' places: a folder, a named pipe nobody
+# writes to, a device. Each is named as what it is, nothing waits on the
+# pipe or reads the device, and the run goes on to draw.
+ODD=$E2E_TMP/odd
+mkdir -p "$ODD/bin/data"
+cp "$VEXLAR" "$ODD/bin/vexlar"
+cp "$(dirname "$VEXLAR")"/data/*.bmp "$ODD/bin/data/"
+rm "$ODD/bin/data/potsprite.bmp" "$ODD/bin/data/buffer.bmp" "$ODD/bin/data/potback0.bmp"
+mkfifo "$ODD/bin/data/potsprite.bmp"
+mkdir "$ODD/bin/data/buffer.bmp"
+ln -s /dev/zero "$ODD/bin/data/potback0.bmp"
+LAST_LINE='Tiled Background DC' hack_run "$ODD/bin/vexlar"
+check "a folder, a pipe and a device in the pictures' places: each named" diff - "$E2E_TMP/said.txt" <<SAID
+vexlar: cannot load $ODD/bin/data/potsprite.bmp: a named pipe, not a file
+vexlar: Failure in creating sprite dc
+vexlar: cannot load $ODD/bin/data/buffer.bmp: a folder, not a file
+vexlar: Failure In Creating Buffer DC
+vexlar: cannot load $ODD/bin/data/buffer.bmp: a folder, not a file
+vexlar: Failure In Creating Background DC
+vexlar: cannot load $ODD/bin/data/potback0.bmp: a device, not a file
+vexlar: Failure In Creating Tiled Background DC
+SAID
 finish

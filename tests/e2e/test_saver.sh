@@ -65,4 +65,24 @@ check "SIGTERM ends the run" wait_for 2 gone "$VEXLAR_PID"
 check "no window of ours is left" wait_for 2 bash -c \
   "[ \$(xwininfo -root -children | grep -c '^ *0x') -le $baseline ]"
 check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
+
+# From the moment the black cover shows, a key or a click ends the run as
+# later. A sprite sheet that claims 5000 x 5000 pixels from a few bytes
+# keeps the start busy long after the cover shows: the input comes while
+# the screen is still black, before the scenes.
+SLOW=$E2E_TMP/slow
+mkdir -p "$SLOW/bin/data"
+cp "$VEXLAR" "$SLOW/bin/vexlar"
+cp -r "$DATA"/. "$SLOW/bin/data/"
+rle_bmp 5000 5000 >"$SLOW/bin/data/potsprite.bmp"
+covered() { [ -n "$(xdotool search --all --onlyvisible --pid "$VEXLAR_PID" 2>/dev/null)" ]; }
+for input in "key space" "click 1"; do
+  "$SLOW/bin/vexlar" /s >"$E2E_TMP/out.txt" 2>&1 &
+  VEXLAR_PID=$!
+  E2E_PIDS+=("$VEXLAR_PID")
+  check "$input on the cover: the cover shows" wait_for 10 covered
+  xdotool mousemove 400 300 $input
+  check "$input on the cover: it came while the screen was black" test "$(pixel 1 1)" = 000000
+  check "$input on the cover: the run ends with status 0" ends_within 60 "$VEXLAR_PID"
+done
 finish

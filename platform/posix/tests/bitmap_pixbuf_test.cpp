@@ -254,6 +254,10 @@ TEST_F(PixbufBitmapTest, TellsWhyItRefusesDamagedFilesAndPrintsNothing) {
        kNotABitmap},
       {"cut inside the info header", whole.substr(0, 40), kTruncated},
       {"cut inside the palette", palette8.substr(0, 54 + 500), kTruncated},
+      // A few runs claiming more pixels than any scene can use: refused by
+      // its header, before the loader reserves or fills anything.
+      {"a few bytes of runs claiming 8000 x 8000",
+       rle().Size(8000, 8000).Pixels(Rows({B({255, 1, 0, 0}), B({0, 1})})).Bytes(), kTooLarge},
   };
   ::testing::internal::CaptureStderr();
   for (const Case& c : cases) {

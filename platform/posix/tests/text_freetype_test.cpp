@@ -169,7 +169,7 @@ TEST(TextLine, AnEmptyLineIsOnePixelOfBackgroundAsHighAsTheLine) {
   EXPECT_EQ(InkOf(line, style.background).left, -1);
 }
 
-TEST(TextLine, DrawsCharactersTheFontLacksInAnotherFontOrLeavesThemOut) {
+TEST(TextLine, DrawsCharactersTheFontLacksInAnotherFontOrAsMissing) {
   const TextStyle style = Message();
   const Surface both = DrawTextLine("xx", style);
   // A snowman: not in the message's font, in the system's sans serif.
@@ -179,9 +179,22 @@ TEST(TextLine, DrawsCharactersTheFontLacksInAnotherFontOrLeavesThemOut) {
   const Ink ink = InkOf(snowman, style.background);
   const Ink xs = InkOf(both, style.background);
   EXPECT_GT(ink.right - ink.left, xs.right - xs.left + 5);
-  // A code point of a private plane no font covers, and bytes that are no
-  // UTF-8, which stand for the replacement character.
-  EXPECT_EQ(DrawTextLine("x\U000F0001x", style).Width(), both.Width());
+  // A code point of a private plane no font covers shows as the
+  // replacement character, exactly as that character drawn itself; so do
+  // bytes that are no UTF-8.
+  const Surface replaced = DrawTextLine("x\uFFFDx", style);
+  const Surface unknown = DrawTextLine("x\U000F0001x", style);
+  EXPECT_GT(unknown.Width(), both.Width() + 5);
+  ASSERT_EQ(unknown.Width(), replaced.Width());
+  ASSERT_EQ(unknown.Height(), replaced.Height());
+  for (int y = 0; y < unknown.Height(); ++y) {
+    for (int x = 0; x < unknown.Width(); ++x) {
+      ASSERT_EQ(unknown.Pixel(x, y), replaced.Pixel(x, y)) << x << "," << y;
+    }
+  }
+  // Between the two x's the mark leaves ink.
+  const Ink marked = InkOf(unknown, style.background);
+  EXPECT_GT(marked.right - marked.left, xs.right - xs.left + 5);
   EXPECT_EQ(DrawTextLine("x\xC0\xAFx", style).Width(),
             DrawTextLine("x\uFFFD\uFFFDx", style).Width());
   EXPECT_GT(DrawTextLine("x\xFFx", style).Width(), both.Width());

@@ -22,7 +22,7 @@ namespace {
 // cannot be started here.
 class PrivateServer {
  public:
-  PrivateServer() {
+  explicit PrivateServer(int depth = 24) : depth_(depth) {
     // Servers started at the same moment by other tests may pick the same
     // display number; the loser gives up, and another try finds a free one.
     // A server that goes while we talk to it must fail the call, not end
@@ -40,7 +40,8 @@ class PrivateServer {
     if (pid_ == 0) {
       ::close(pipeFds[0]);
       const std::string fd = std::to_string(pipeFds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x200x24",
+      const std::string screen = "320x200x" + std::to_string(depth_);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -96,10 +97,11 @@ class PrivateServer {
     if (!image) return 0xFFFFFFFF;
     uint32_t pixel = 0;
     std::memcpy(&pixel, xcb_get_image_data(image.get()), 4);
-    return pixel & 0x00FFFFFF;
+    return depth_ >= 32 ? pixel & 0x00FFFFFF : pixel & ((1u << depth_) - 1);
   }
 
  private:
+  int depth_;
   pid_t pid_ = -1;
   std::string display_;
   xcb_connection_t* connection_ = nullptr;
@@ -183,6 +185,67 @@ TEST_F(PresenterTest, WithoutSharedMemoryThePixelsGoThroughTheConnection) {
   presenter.Put(image, {image.Bounds()});
   for (auto [x, y] : {std::pair{0, 0}, {299, 179}, {150, 90}}) {
     EXPECT_EQ(server.PixelAt(window, x, y), Pattern(x, y)) << x << "," << y;
+  }
+}
+
+// Each 8-bit channel as the nearest of ten bits' levels, in a 30-bit
+// screen's places (red highest).
+uint32_t TenBits(uint32_t rgb) {
+  auto ten = [](uint32_t v) { return (v * 1023 + 127) / 255; };
+  return ten(rgb >> 16 & 0xFF) << 20 | ten(rgb >> 8 & 0xFF) << 10 | ten(rgb & 0xFF);
+}
+
+// Screens of other depths: 30-bit colour (ten bits a channel) takes every
+// pixel converted, through shared memory and through the connection alike;
+// colours the pictures cannot be shown in are refused, saying why.
+TEST(PresenterDepths, DeepColourIsConvertedAndTooFewColoursAreRefused) {
+  struct Case {
+    const char* name;
+    int depth;
+    bool usable;
+    bool native;
+    uint32_t (*expected)(uint32_t);
+  } cases[] = {
+      {"24-bit", 24, true, true, [](uint32_t rgb) { return rgb; }},
+      {"30-bit", 30, true, false, TenBits},
+      {"16-bit", 16, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrivateServer server(c.depth);
+    if (server.connection() == nullptr) GTEST_SKIP() << "no Xvfb to present into";
+    const xcb_window_t window = server.MakeWindow(64, 48);
+    for (bool shared : {true, false}) {
+      SCOPED_TRACE(shared ? "through shared memory" : "through the connection");
+      Presenter presenter(server.connection(), window,
+                          shared ? SharedSegments::For(server.connection()) : nullptr);
+      ASSERT_EQ(presenter.Usable(), c.usable) << presenter.Format().Why();
+      if (!c.usable) {
+        EXPECT_NE(presenter.Format().Why().find(std::to_string(c.depth) + "-bit colour"),
+                  std::string::npos)
+            << presenter.Format().Why();
+        continue;
+      }
+      EXPECT_EQ(presenter.Format().Native(), c.native);
+      Surface image = PatternSurface(64, 48);
+      image.SetPixel(1, 1, 0x00FFFFFF);
+      image.SetPixel(2, 1, 0x00FF0000);
+      image.SetPixel(3, 1, 0x0000FF00);
+      image.SetPixel(4, 1, 0x000000FF);
+      presenter.Adopt(image);
+      presenter.Put(image, {image.Bounds()});
+      for (auto [x, y] :
+           {std::pair{0, 0}, {63, 47}, {31, 20}, {5, 40}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}) {
+        EXPECT_EQ(server.PixelAt(window, x, y), c.expected(image.Pixel(x, y))) << x << "," << y;
+      }
+      // Only the rectangle given changes; beyond the picture is black.
+      BitBlt(image, 0, 0, 64, 48, NoSurface(), 0, 0, BLACKNESS);
+      image.SetPixel(10, 10, 0x00808080);
+      presenter.Put(image, {{10, 10, 1, 1}, {60, 40, 10, 10}});
+      EXPECT_EQ(server.PixelAt(window, 10, 10), c.expected(0x00808080));
+      EXPECT_EQ(server.PixelAt(window, 31, 20), c.expected(Pattern(31, 20)));
+      EXPECT_EQ(server.PixelAt(window, 62, 42), 0u);
+    }
   }
 }
 
