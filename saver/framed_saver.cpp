@@ -9,11 +9,22 @@ FramedSaver::FramedSaver(platform::Platform& platform, const Settings& settings,
       settings_(settings),
       view_(platform, window) {}
 
-bool FramedSaver::Start() {
+FramedSaver::FramedSaver(platform::Platform& platform, const Settings& settings,
+                         platform::ForeignView::Background background)
+    : maintimer(platform, [this] { maintimer_Timer(); }),
+      platform_(platform),
+      settings_(settings),
+      view_(platform, background) {}
+
+bool FramedSaver::Start(const FramedSaver* like) {
   const std::optional<platform::Rect> size = view_.Size();
   if (!size) return false;
   auto scene = std::make_unique<Scene>(platform_, settings_, size->width, size->height);
-  scene->LoadPics();
+  if (like != nullptr && like->scene_) {
+    scene->LoadPicsLike(*like->scene_);
+  } else {
+    scene->LoadPics();
+  }
   SetUp(std::move(scene));
   view_.OnResized([this](int width, int height) { Reshape(width, height); });
   maintimer.SetEnabled(true);

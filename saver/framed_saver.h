@@ -15,10 +15,14 @@ namespace vx {
 class FramedSaver {
  public:
   FramedSaver(platform::Platform& platform, const Settings& settings, intptr_t window);
+  // On the desktop's background of a monitor (wallpaper mode).
+  FramedSaver(platform::Platform& platform, const Settings& settings,
+              platform::ForeignView::Background background);
 
   // Sets a scene up at the window's size and starts the frames; false when
-  // the window cannot be drawn in.
-  bool Start();
+  // the window cannot be drawn in. With `like`, the pictures are that
+  // saver's, not read again.
+  bool Start(const FramedSaver* like = nullptr);
   void maintimer_Timer();
   // The window's new size: a scene for it, from the pictures already read.
   void Reshape(int width, int height);

@@ -21,6 +21,10 @@ void EventLoop::BeforeEachWait(std::function<void()> action) {
   beforeWait_.push_back(std::move(action));
 }
 
+void EventLoop::WakeWhenWritable(int fd) {
+  if (std::find(writable_.begin(), writable_.end(), fd) == writable_.end()) writable_.push_back(fd);
+}
+
 EventLoop::TimerId EventLoop::StartTimer(int milliseconds, std::function<void()> tick) {
   const TimerId id = nextTimer_++;
   const std::chrono::milliseconds period(std::max(1, milliseconds));
@@ -113,12 +117,26 @@ void EventLoop::WaitOnce(std::optional<Clock::time_point> until) {
     timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 24 * 3600 * 1000));
   }
   std::vector<pollfd> fds;
-  fds.reserve(watches_.size());
+  fds.reserve(watches_.size() + writable_.size());
   for (const auto& [fd, action] : watches_) fds.push_back({fd, POLLIN, 0});
+  for (int fd : writable_) {
+    auto same = std::find_if(fds.begin(), fds.end(), [fd](const pollfd& p) { return p.fd == fd; });
+    if (same != fds.end()) {
+      same->events |= POLLOUT;
+    } else {
+      fds.push_back({fd, POLLOUT, 0});
+    }
+  }
+  // Once written to, a descriptor is asked about again only when its
+  // owner finds it full again.
+  writable_.clear();
   const int ready = ::poll(fds.data(), fds.size(), timeout);
   if (ready < 0 && errno != EINTR) return;
   for (const pollfd& p : fds) {
-    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) Readable(p.fd);
+    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        watches_.contains(p.fd)) {
+      Readable(p.fd);
+    }
   }
   TimersDue();
 }
