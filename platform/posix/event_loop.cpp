@@ -109,6 +109,8 @@ void EventLoop::WaitOnce(std::optional<Clock::time_point> until) {
     return;
   }
   BeforeWait();
+  // The work before the wait may end the loop.
+  if (quit_) return;
   std::optional<Clock::time_point> wake = NextDue();
   if (until && (!wake || *until < *wake)) wake = until;
   int timeout = -1;

@@ -163,7 +163,7 @@ void OutputSurface::ShowBlack() {
   if (black_.Width() != width || black_.Height() != height) black_ = display_.NewSurface(width, height);
   presenter_.ShowOnly(0, 0);
   ApplyScale(black_.Width(), black_.Height());
-  if (!black_.Empty()) presenter_.Present(surface_, black_, true);
+  if (!black_.Empty()) presenter_.Present(surface_, black_, true, true);
 }
 
 void OutputSurface::Rescale() {

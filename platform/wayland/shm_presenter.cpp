@@ -181,9 +181,12 @@ void ShmPresenter::MoveInto(Surface& image, Buffer& from, Buffer& to) {
   image.TakeDamage();
 }
 
-bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
+bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole, bool still) {
   if (image.Empty()) return false;
-  if (frameCallback_ != nullptr) {
+  still_ = still;
+  // A new picture (the scene after the cover) goes at once: only frames of
+  // the same one wait, so a stalled compositor gets one commit at most.
+  if (frameCallback_ != nullptr && &image == shown_) {
     // Drawn into while it waits: its damage adds up until it goes out.
     pending_ = {target, &image, whole || (pending_.image == &image && pending_.whole)};
     return true;
@@ -227,6 +230,9 @@ bool ShmPresenter::Commit(wl_surface* target, Surface& image, bool whole) {
     const Rect r = Intersect(wanted, shown);
     if (r.width > 0 && r.height > 0) wl_surface_damage_buffer(target, r.x, r.y, r.width, r.height);
   }
+  if (frameCallback_ != nullptr) wl_callback_destroy(frameCallback_);
+  pending_ = {};
+  shown_ = &image;
   frameCallback_ = wl_surface_frame(target);
   static const wl_callback_listener kFrame{FrameDone};
   wl_callback_add_listener(frameCallback_, &kFrame, this);
@@ -249,6 +255,9 @@ bool ShmPresenter::Commit(wl_surface* target, Surface& image, bool whole) {
   // the whole frame (the frame was drawn in it again); should all three be
   // held, the frame is drawn where it is, as such a compositor shows
   // nothing new anyway.
+  // A picture nobody draws into again (the cover's black) stays where it
+  // is; its buffer is the one the scene's next frame moves into.
+  if (still_) return true;
   const size_t most = drawnWhileHeld ? kMaxBuffers : 2;
   if (Buffer* next = Free(image.Width(), image.Height(), most);
       next != nullptr && next != current) {

@@ -61,7 +61,9 @@ class ShmPresenter {
   // the Wayland surface and commits it; the surface's pixels may move to
   // another buffer meanwhile, keeping their values. False when no buffer
   // could be had (out of memory): nothing was shown.
-  bool Present(wl_surface* target, Surface& image, bool whole);
+  // `still`: nothing is drawn into the image again (black), so no second
+  // buffer is made for it.
+  bool Present(wl_surface* target, Surface& image, bool whole, bool still = false);
   // Only the top-left part of that size of each surface is shown (0: all
   // of it): a scene's surface may be larger than its output (a buffer
   // picture larger than the screen), and the compositor must neither
@@ -117,6 +119,9 @@ class ShmPresenter {
   // The last frame's callback, until the compositor has taken that frame;
   // the frame drawn meanwhile, shown when it has.
   wl_callback* frameCallback_ = nullptr;
+  // The surface last committed, for telling its next frame from another.
+  const Surface* shown_ = nullptr;
+  bool still_ = false;
   struct Pending {
     wl_surface* target = nullptr;
     Surface* image = nullptr;
