@@ -233,6 +233,8 @@ const char* Usage() {
          "                   alone first shows an \"Error Changing Password.\" box)\n"
          "  -root            hack mode: draw into the window in XSCREENSAVER_WINDOW,\n"
          "                   else the root window, as saver frameworks run it\n"
+         "                   (on Wayland, with no XSCREENSAVER_WINDOW: a moving\n"
+         "                   wallpaper on every output's background)\n"
          "  --window-id ID   hack mode in window ID (decimal or 0x hex)\n"
          "  --idle MINUTES   stay running and start the full-screen saver after\n"
          "                   MINUTES (1 to 1440) without input, again and again\n"

@@ -38,6 +38,38 @@ std::optional<intptr_t> ParseWindowId(const std::string& text) {
   s.platform.End(1);
 }
 
+// A scene on each monitor's background, the pictures read once; set up
+// again whenever the monitors change. The old scenes go once the new ones
+// are up, so the program never has no window.
+void StartWallpaper(Starter& s) {
+  platform::Platform& p = s.platform;
+  std::vector<std::unique_ptr<FramedSaver>> made;
+  const FramedSaver* like = s.wallpapers.empty() ? nullptr : s.wallpapers.front().get();
+  const int monitors = static_cast<int>(p.Monitors().size());
+  for (int index = 0; index < monitors; ++index) {
+    auto wallpaper =
+        std::make_unique<FramedSaver>(p, s.settings, platform::ForeignView::Background{index});
+    const FramedSaver* lender = like != nullptr ? like : made.empty() ? nullptr : made.front().get();
+    if (wallpaper->Start(lender) != FramedSaver::StartResult::kStarted) continue;
+    made.push_back(std::move(wallpaper));
+  }
+  s.wallpapers = std::move(made);
+}
+
+void RunWallpaper(Starter& s) {
+  platform::Platform& p = s.platform;
+  StartWallpaper(s);
+  if (s.wallpapers.empty()) {
+    Refuse(s, "-root on Wayland draws on the desktop's background, which needs a compositor "
+              "with layer-shell");
+  }
+  p.OnMonitorsChanged([&s] { StartWallpaper(s); });
+  p.OnTerminate([&s, &p] {
+    s.wallpapers.clear();
+    p.End();
+  });
+}
+
 }  // namespace
 
 void RunHack(Starter& s, const HackRequest& request) {
@@ -60,6 +92,10 @@ void RunHack(Starter& s, const HackRequest& request) {
   }
   p.Randomness().Randomize();
   GetData(p, s.settings, request.overrides, request.base);
+  if (window == 0) {
+    RunWallpaper(s);
+    return;
+  }
   s.framed = std::make_unique<FramedSaver>(p, s.settings, window);
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));

@@ -52,6 +52,8 @@ struct Starter {
 
   // Hack mode: the scene in a framework's window.
   std::unique_ptr<FramedSaver> framed;
+  // Wallpaper mode: a scene on each monitor's background.
+  std::vector<std::unique_ptr<FramedSaver>> wallpapers;
 
   // The mode procedures Main dispatches to. They start as the real ones;
   // tests put recorders in their place.
@@ -65,6 +67,8 @@ struct Starter {
 
 // Hack mode: draws the scene into the window until the framework ends the
 // run; a window that cannot be drawn in ends it at once with status 1.
+// -root where the system has no root window (Wayland) is wallpaper mode: a
+// scene on every monitor's background until a signal ends the run.
 void RunHack(Starter& s, const HackRequest& request);
 
 // The start-up procedure: reads the command line, refuses a second

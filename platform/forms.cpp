@@ -222,6 +222,10 @@ struct ForeignView::Impl : ViewEvents {
       : platform(platform), native(platform.Windows().CreateView(window, *this)) {
     platform.WindowOpened();
   }
+  Impl(Platform& platform, Background background)
+      : platform(platform), native(platform.Windows().CreateBackground(background.monitor, *this)) {
+    platform.WindowOpened();
+  }
 
   void Destroyed() override {
     if (destroyed) platform.RunHandler(destroyed);
@@ -238,6 +242,9 @@ struct ForeignView::Impl : ViewEvents {
 
 ForeignView::ForeignView(Platform& platform, intptr_t window)
     : impl_(std::make_unique<Impl>(platform, window)) {}
+
+ForeignView::ForeignView(Platform& platform, Background background)
+    : impl_(std::make_unique<Impl>(platform, background)) {}
 
 ForeignView::~ForeignView() {
   if (impl_->native) impl_->native->Clear();

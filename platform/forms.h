@@ -155,6 +155,11 @@ class Timer {
 class ForeignView {
  public:
   ForeignView(Platform& platform, intptr_t window);
+  // The desktop's background on that monitor (WindowSystem::CreateBackground).
+  struct Background {
+    int monitor = 0;
+  };
+  ForeignView(Platform& platform, Background background);
   ~ForeignView();
   ForeignView(const ForeignView&) = delete;
   ForeignView& operator=(const ForeignView&) = delete;

@@ -145,6 +145,15 @@ class WindowSystem {
   virtual std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) = 0;
   // Nothing when the id names no window that can be drawn into.
   virtual std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) = 0;
+  // The desktop's background on monitor `index` (an index into Monitors()),
+  // below every window, drawn in as another program's window is: where a
+  // system has no root window to draw the desktop in (a Wayland compositor
+  // with layer-shell). Nothing where the system has none to give.
+  virtual std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) {
+    (void)index;
+    (void)events;
+    return nullptr;
+  }
   // A tick every `milliseconds` (10 or more), on the program's thread,
   // until stopped. A tick whose handler is still running is not started
   // again.

@@ -8,6 +8,13 @@ FramedSaver::FramedSaver(platform::Platform& platform, const Settings& settings,
       settings_(settings),
       view_(platform, window) {}
 
+FramedSaver::FramedSaver(platform::Platform& platform, const Settings& settings,
+                         platform::ForeignView::Background background)
+    : maintimer(platform, [this] { maintimer_Timer(); }),
+      platform_(platform),
+      settings_(settings),
+      view_(platform, background) {}
+
 namespace {
 
 bool TooLarge(int width, int height) {
@@ -16,12 +23,16 @@ bool TooLarge(int width, int height) {
 
 }  // namespace
 
-FramedSaver::StartResult FramedSaver::Start() {
+FramedSaver::StartResult FramedSaver::Start(const FramedSaver* like) {
   const std::optional<platform::Rect> size = view_.Size();
   if (!size) return StartResult::kNoWindow;
   if (TooLarge(size->width, size->height)) return StartResult::kTooLarge;
   auto scene = std::make_unique<Scene>(platform_, settings_, size->width, size->height);
-  scene->LoadPics();
+  if (like != nullptr && like->scene_) {
+    scene->LoadPicsLike(*like->scene_);
+  } else {
+    scene->LoadPics();
+  }
   SetUp(std::move(scene));
   view_.OnResized([this](int width, int height) { Reshape(width, height); });
   maintimer.SetEnabled(true);

@@ -17,12 +17,16 @@ namespace vx {
 class FramedSaver {
  public:
   FramedSaver(platform::Platform& platform, const Settings& settings, intptr_t window);
+  // On the desktop's background of a monitor (wallpaper mode).
+  FramedSaver(platform::Platform& platform, const Settings& settings,
+              platform::ForeignView::Background background);
 
   enum class StartResult { kStarted, kNoWindow, kTooLarge };
   // Sets a scene up at the window's size and starts the frames. kNoWindow:
   // the window cannot be drawn in; kTooLarge: it is wider or higher than a
   // picture can be (Surface::kMaxSide), and a scene there would stay blank.
-  StartResult Start();
+  // With `like`, the pictures are that saver's, not read again.
+  StartResult Start(const FramedSaver* like = nullptr);
   void maintimer_Timer();
   // The window's new size: a scene for it, from the pictures already read;
   // a size too large for a picture goes to the action of OnTooLarge.

@@ -39,6 +39,9 @@ class LinuxPlatform::WindowRouter : public WindowSystem {
   std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) override {
     return p_.display_->CreateView(window, events);
   }
+  std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) override {
+    return p_.display_->CreateBackground(index, events);
+  }
   TimerId StartTimer(int milliseconds, std::function<void()> tick) override {
     return p_.loop_.StartTimer(milliseconds, std::move(tick));
   }

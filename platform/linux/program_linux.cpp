@@ -2,6 +2,7 @@
 // end a run, then the loop until the last window goes.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
@@ -15,13 +16,15 @@ namespace vx::platform {
 namespace {
 
 // The modes that draw into another program's X window: the preview (/p)
-// and hack mode. Wayland has no such windows.
+// and hack mode. Wayland has no such windows; -root with no window named by
+// a framework is wallpaper mode there, on the desktop's background.
 const char* ForeignWindowMode(int argc, char** argv) {
+  const char* framework = std::getenv("XSCREENSAVER_WINDOW");
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     for (char& c : argument) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (argument == "-root" || argument == "--root" || argument.starts_with("-window-id") ||
-        argument.starts_with("--window-id")) {
+    if (argument.starts_with("-window-id") || argument.starts_with("--window-id") ||
+        ((argument == "-root" || argument == "--root") && framework != nullptr)) {
       return "hack mode";
     }
     if (argument.find("/p") != std::string::npos) return "the preview (/p)";
@@ -38,6 +41,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   X11Display* x11Driver = nullptr;
   std::unique_ptr<Display> display;
   std::function<void(std::function<void()>)> onConnectionLost;
+  WaylandDisplay* keyboardOwner = nullptr;
   // A Wayland compositor carries the saver itself (on layer-shell, else in
   // full-screen windows); X11, and so Xwayland, only serves when there is
   // no Wayland connection, or one with no shell to show the saver in.
@@ -53,6 +57,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
       return 1;
     }
     WaylandDisplay* driver = wayland.get();
+    keyboardOwner = driver;
     onConnectionLost = [driver](std::function<void()> lost) {
       driver->connectionLost = std::move(lost);
     };
@@ -91,11 +96,15 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   // A key or click on the cover, before any scene shows, ends the run as
   // one on the scenes does.
   if (x11Driver != nullptr) x11Driver->coverTouched = [&platform] { platform.End(); };
-  RouteEndSignals(loop, [&platform] {
+  auto endRun = [&platform] {
     if (platform.terminateAction) platform.RunHandler(platform.terminateAction);
     // Whatever the action did, a signal to end means the end.
     platform.End();
-  });
+  };
+  RouteEndSignals(loop, endRun);
+  // A locker that takes the keyboard from the scenes ends the run as a
+  // signal would: the lock, not the scene, is what the user must see.
+  if (keyboardOwner != nullptr) keyboardOwner->keyboardTaken = endRun;
   main(platform);
   // The program lives while one of its windows is loaded.
   if (platform.OpenWindows() == 0) platform.End();

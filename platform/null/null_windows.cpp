@@ -193,6 +193,14 @@ std::unique_ptr<NativeView> NullWindowSystem::CreateView(intptr_t window, ViewEv
   return std::make_unique<NullView>(*this, window, events);
 }
 
+std::unique_ptr<NativeView> NullWindowSystem::CreateBackground(int index, ViewEvents& events) {
+  if (index < 0 || static_cast<size_t>(index) >= backgrounds.size()) return nullptr;
+  const intptr_t id = -1 - index;
+  const Rect& monitor = backgrounds[static_cast<size_t>(index)];
+  foreignWindows[id] = {0, 0, monitor.width, monitor.height};
+  return std::make_unique<NullView>(*this, id, events);
+}
+
 std::optional<Rect> NullWindowSystem::ForeignWindowSize(intptr_t window) {
   auto found = foreignWindows.find(window);
   if (found == foreignWindows.end()) return std::nullopt;

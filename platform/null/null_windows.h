@@ -164,6 +164,7 @@ class NullWindowSystem : public WindowSystem {
  public:
   std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override;
   std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) override;
+  std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) override;
   TimerId StartTimer(int milliseconds, std::function<void()> tick) override;
   void StopTimer(TimerId id) override;
   Rect PrimaryScreen() override { return screen; }
@@ -191,6 +192,9 @@ class NullWindowSystem : public WindowSystem {
 
   // Foreign windows: the ids of other programs' windows and their sizes.
   std::map<intptr_t, Rect> foreignWindows;
+  // The desktop's background of each monitor, where the system offers one
+  // (none by default); a background view's window id is -1 - its index.
+  std::vector<Rect> backgrounds;
   intptr_t rootWindow = 1;
   Rect screen{0, 0, 1024, 768};
   bool cursorVisible = true;

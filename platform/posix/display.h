@@ -34,6 +34,12 @@ class Display {
   // Full-screen and embedded windows; another program's window.
   virtual std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) = 0;
   virtual std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) = 0;
+  // As WindowSystem::CreateBackground.
+  virtual std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) {
+    (void)index;
+    (void)events;
+    return nullptr;
+  }
   virtual Rect PrimaryMonitor() = 0;
   // As Platform::NewSurface.
   virtual Surface NewSurface(int width, int height) { return Surface::Blank(width, height); }

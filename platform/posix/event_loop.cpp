@@ -23,6 +23,10 @@ void EventLoop::BeforeEachWait(std::function<void()> action) {
   beforeWait_.push_back(std::move(action));
 }
 
+void EventLoop::WakeWhenWritable(int fd) {
+  if (std::find(writable_.begin(), writable_.end(), fd) == writable_.end()) writable_.push_back(fd);
+}
+
 EventLoop::TimerId EventLoop::StartTimer(int milliseconds, std::function<void()> tick) {
   const TimerId id = nextTimer_++;
   const std::chrono::milliseconds period(std::max(1, milliseconds));
@@ -107,6 +111,8 @@ void EventLoop::WaitOnce(std::optional<Clock::time_point> until) {
     return;
   }
   BeforeWait();
+  // The work before the wait may end the loop.
+  if (quit_) return;
   std::optional<Clock::time_point> wake = NextDue();
   if (until && (!wake || *until < *wake)) wake = until;
   int timeout = -1;
@@ -115,8 +121,19 @@ void EventLoop::WaitOnce(std::optional<Clock::time_point> until) {
     timeout = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 24 * 3600 * 1000));
   }
   std::vector<pollfd> fds;
-  fds.reserve(watches_.size());
+  fds.reserve(watches_.size() + writable_.size());
   for (const auto& [fd, action] : watches_) fds.push_back({fd, POLLIN, 0});
+  for (int fd : writable_) {
+    auto same = std::find_if(fds.begin(), fds.end(), [fd](const pollfd& p) { return p.fd == fd; });
+    if (same != fds.end()) {
+      same->events |= POLLOUT;
+    } else {
+      fds.push_back({fd, POLLOUT, 0});
+    }
+  }
+  // Once written to, a descriptor is asked about again only when its
+  // owner finds it full again.
+  writable_.clear();
   const int ready = ::poll(fds.data(), fds.size(), timeout);
   if (ready < 0 && errno != EINTR) {
     // Nothing the loop could do would make the next wait succeed where this
@@ -126,7 +143,10 @@ void EventLoop::WaitOnce(std::optional<Clock::time_point> until) {
     return;
   }
   for (const pollfd& p : fds) {
-    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) Readable(p.fd);
+    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        watches_.contains(p.fd)) {
+      Readable(p.fd);
+    }
   }
   TimersDue();
 }

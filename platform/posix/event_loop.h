@@ -49,6 +49,10 @@ class EventLoop : public LoopCallbacks {
   // Work that must happen before every wait: a connection flushing what it
   // has queued and handling events already read.
   void BeforeEachWait(std::function<void()> action);
+  // The next wait also ends when fd can be written to: a connection whose
+  // socket was full sends the rest of what it queued then (in the work
+  // before the wait), and not before.
+  void WakeWhenWritable(int fd);
 
   // A periodic timer, first due one period from now. A timer whose tick is
   // running is not run again until it returns; a late tick is not made up
@@ -85,6 +89,7 @@ class EventLoop : public LoopCallbacks {
 
   std::map<int, std::function<void()>> watches_;
   std::vector<std::function<void()>> beforeWait_;
+  std::vector<int> writable_;
   std::map<TimerId, Running> timers_;
   TimerId nextTimer_ = 1;
   bool quit_ = false;

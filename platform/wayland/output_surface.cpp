@@ -8,8 +8,9 @@
 
 namespace vx::platform {
 
-OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
+OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output, Layer layer)
     : display_(display), output_(output), presenter_(display.connection, display.shm, display.frames()) {
+  const bool overlay = layer == Layer::kOverlay;
   surface_ = wl_compositor_create_surface(display.compositor);
   if (display.layerShell == nullptr) {
     toplevel_ = std::make_unique<ToplevelRole>(
@@ -19,8 +20,10 @@ OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
           if (closeAsked) closeAsked();
         });
   } else {
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell, surface_, output,
-                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vexlar");
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(
+        display.layerShell, surface_, output,
+        overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+        "vexlar");
     static const zwlr_layer_surface_v1_listener kListener{Configure, Close};
     zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
     zwlr_layer_surface_v1_set_anchor(
@@ -30,7 +33,15 @@ OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
     zwlr_layer_surface_v1_set_size(layer_, 0, 0);
     zwlr_layer_surface_v1_set_keyboard_interactivity(
-        layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        layer_, overlay ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                        : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  }
+  if (!overlay) {
+    // A wallpaper takes no input: clicks and the pointer's look are the
+    // desktop's, as over any wallpaper.
+    wl_region* nothing = wl_compositor_create_region(display.compositor);
+    wl_surface_set_input_region(surface_, nothing);
+    wl_region_destroy(nothing);
   }
   if (display.viewporter != nullptr)
     viewport_ = wp_viewporter_get_viewport(display.viewporter, surface_);
@@ -44,7 +55,7 @@ OutputSurface::OutputSurface(WaylandDisplay& display, wl_output* output)
   // scenes (switch workspaces, start programs) instead of ending the run.
   // A full-screen window goes without: GNOME asks the user before it
   // grants one, and a saver shows no prompt.
-  if (display.shortcutsInhibit != nullptr && layer_ != nullptr) {
+  if (overlay && display.shortcutsInhibit != nullptr && layer_ != nullptr) {
     for (wl_seat* seat : display.Seats()) {
       inhibitors_.push_back(zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
           display.shortcutsInhibit, surface_, seat));
@@ -85,7 +96,7 @@ void OutputSurface::Configured(uint32_t width, uint32_t height) {
   }
   if (Surface* waiting = std::exchange(waiting_, nullptr)) {
     Show(*waiting, true);
-  } else if (black_) {
+  } else if (blackWanted_) {
     ShowBlack();
   }
   if (configured) configured();
@@ -121,13 +132,19 @@ void OutputSurface::ApplyScale(int deviceWidth, int deviceHeight) {
   // fractional scale, fitted to the surface by the viewport.
   const bool whole = preferred120_ == 0 && deviceWidth % scale == 0 && deviceHeight % scale == 0 &&
                      deviceWidth / scale == width_ && deviceHeight / scale == height_;
-  if (whole || viewport_ == nullptr) {
-    wl_surface_set_buffer_scale(surface_, whole ? scale : 1);
-    if (viewport_ != nullptr) wp_viewport_set_destination(viewport_, -1, -1);
-  } else {
-    wl_surface_set_buffer_scale(surface_, 1);
-    wp_viewport_set_destination(viewport_, width_, height_);
+  const int bufferScale = whole || viewport_ == nullptr ? (whole ? scale : 1) : 1;
+  const Rect destination =
+      whole || viewport_ == nullptr ? Rect{0, 0, -1, -1} : Rect{0, 0, width_, height_};
+  // The surface keeps what it was told: said again only when it changes,
+  // as every request of a frame held back by a stalled compositor would
+  // fill the connection.
+  if (bufferScale != bufferScale_) wl_surface_set_buffer_scale(surface_, bufferScale);
+  bufferScale_ = bufferScale;
+  if (viewport_ != nullptr && (destination.width != destination_.width ||
+                               destination.height != destination_.height)) {
+    wp_viewport_set_destination(viewport_, destination.width, destination.height);
   }
+  destination_ = destination;
 }
 
 void OutputSurface::Show(Surface& image, bool whole) {
@@ -137,33 +154,41 @@ void OutputSurface::Show(Surface& image, bool whole) {
     image.TakeDamage();
     return;
   }
-  if (&image != &black_) black_ = Surface();
-  ApplyScale(image.Width(), image.Height());
+  if (&image != &black_) {
+    blackWanted_ = false;
+    black_ = Surface();
+  }
+  // The scene's own area: a surface larger than the output shows its
+  // top-left part, as an X window shows it.
+  const int width = std::min(image.Width(), std::max(1, DeviceWidth()));
+  const int height = std::min(image.Height(), std::max(1, DeviceHeight()));
+  presenter_.ShowOnly(width, height);
+  ApplyScale(width, height);
   presenter_.Present(surface_, image, whole);
   if (toplevel_) toplevel_->Activate();
 }
 
 void OutputSurface::ShowBlack() {
-  if (!configured_) {
-    black_ = Surface::Blank(1, 1);
-    return;
-  }
-  // With a viewport one black pixel covers the output; without, a buffer of
-  // its size, which the scene's frame reuses.
-  if (viewport_ != nullptr) {
-    black_ = Surface::Blank(1, 1);
-    wl_surface_set_buffer_scale(surface_, 1);
-    wp_viewport_set_destination(viewport_, width_, height_);
-  } else {
-    black_ = Surface::Blank(std::max(1, DeviceWidth()), std::max(1, DeviceHeight()));
-    ApplyScale(black_.Width(), black_.Height());
-  }
-  if (!black_.Empty()) presenter_.Present(surface_, black_, true);
+  blackWanted_ = true;
+  if (!configured_) return;
+  // A buffer of the output's own size, one buffer pixel per device pixel:
+  // a single pixel stretched by the compositor leaves the last rows and
+  // columns uncovered where its scaling rounds short. Made where the
+  // compositor reads it (already black), it is the buffer the scene's
+  // next frame moves into.
+  const int width = std::max(1, DeviceWidth());
+  const int height = std::max(1, DeviceHeight());
+  if (black_.Width() != width || black_.Height() != height) black_ = display_.NewSurface(width, height);
+  presenter_.ShowOnly(0, 0);
+  ApplyScale(black_.Width(), black_.Height());
+  if (!black_.Empty()) presenter_.Present(surface_, black_, true, true);
   if (toplevel_) toplevel_->Activate();
 }
 
 void OutputSurface::Rescale() {
-  if (configured_ && configured) configured();
+  if (!configured_) return;
+  if (blackWanted_) ShowBlack();
+  if (configured) configured();
 }
 
 }  // namespace vx::platform

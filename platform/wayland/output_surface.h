@@ -1,7 +1,9 @@
 // One layer surface over one output, on the overlay layer above every
 // window and panel: anchored to all edges, over any exclusive zone, the
 // keyboard its own. The cover shows it black at once; a full-screen window
-// takes it over and shows its scene in it.
+// takes it over and shows its scene in it. Wallpaper mode's surfaces are of
+// the background layer instead: below every window, no keyboard, the
+// pointer passing through to the desktop.
 #pragma once
 
 #include <functional>
@@ -19,8 +21,9 @@ class WaylandDisplay;
 
 class OutputSurface {
  public:
+  enum class Layer { kOverlay, kBackground };
   // On the output (null: the compositor's choice).
-  OutputSurface(WaylandDisplay& display, wl_output* output);
+  OutputSurface(WaylandDisplay& display, wl_output* output, Layer layer = Layer::kOverlay);
   ~OutputSurface();
   OutputSurface(const OutputSurface&) = delete;
   OutputSurface& operator=(const OutputSurface&) = delete;
@@ -78,10 +81,15 @@ class OutputSurface {
   // In surface coordinates, as configured; the fractional scale in 120ths.
   int width_ = 0, height_ = 0;
   uint32_t preferred120_ = 0;
+  // What the surface was last told of its buffer's scale and its viewport.
+  int bufferScale_ = 1;
+  Rect destination_{0, 0, -1, -1};
   bool configured_ = false;
   bool closed_ = false;
   // What waits for the first configure.
   Surface* waiting_ = nullptr;
+  // Black until a scene shows.
+  bool blackWanted_ = false;
   Surface black_;
 };
 

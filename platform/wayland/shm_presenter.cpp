@@ -64,7 +64,16 @@ ShmPresenter::ShmPresenter(wl_display* connection, wl_shm* shm,
     : connection_(connection), shm_(shm), frames_(std::move(frames)) {}
 
 ShmPresenter::~ShmPresenter() {
+  if (frameCallback_ != nullptr) wl_callback_destroy(frameCallback_);
   for (auto& buffer : buffers_) Drop(*buffer);
+}
+
+void ShmPresenter::FrameDone(void* data, wl_callback* callback, uint32_t) {
+  auto& self = *static_cast<ShmPresenter*>(data);
+  wl_callback_destroy(callback);
+  self.frameCallback_ = nullptr;
+  const Pending held = std::exchange(self.pending_, {});
+  if (held.image != nullptr && !held.image->Empty()) self.Commit(held.target, *held.image, held.whole);
 }
 
 void ShmPresenter::Drop(Buffer& buffer) {
@@ -88,24 +97,36 @@ void ShmPresenter::Released(void* data, wl_buffer*) {
 
 ShmPresenter::Buffer* ShmPresenter::Allocate(int width, int height,
                                              std::shared_ptr<SharedMemory> memory) {
-  const size_t stride = static_cast<size_t>(width) * 4;
-  const size_t bytes = stride * static_cast<size_t>(height);
+  const size_t bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
   if (!memory) memory = SharedMemory::Make(bytes);
   if (!memory) return nullptr;
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, memory->fd, static_cast<int32_t>(bytes));
   auto buffer = std::make_unique<Buffer>();
   buffer->presenter = this;
-  // XRGB8888 words are the surfaces' own 0x00RRGGBB pixels.
-  buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride),
-                                             WL_SHM_FORMAT_XRGB8888);
-  wl_shm_pool_destroy(pool);
   buffer->memory = std::move(memory);
   buffer->width = width;
   buffer->height = height;
-  static const wl_buffer_listener kListener{Released};
-  wl_buffer_add_listener(buffer->buffer, &kListener, buffer.get());
+  Wrap(*buffer);
   buffers_.push_back(std::move(buffer));
   return buffers_.back().get();
+}
+
+void ShmPresenter::Wrap(Buffer& buffer) {
+  const int width = shownWidth_ > 0 ? std::min(shownWidth_, buffer.width) : buffer.width;
+  const int height = shownHeight_ > 0 ? std::min(shownHeight_, buffer.height) : buffer.height;
+  if (buffer.buffer != nullptr && buffer.shownWidth == width && buffer.shownHeight == height) return;
+  Drop(buffer);
+  const size_t stride = static_cast<size_t>(buffer.width) * 4;
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, buffer.memory->fd,
+                                         static_cast<int32_t>(stride * buffer.height));
+  // XRGB8888 words are the surfaces' own 0x00RRGGBB pixels; the rows are
+  // the whole surface's, of which the top-left part is shown.
+  buffer.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride),
+                                            WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
+  buffer.shownWidth = width;
+  buffer.shownHeight = height;
+  static const wl_buffer_listener kListener{Released};
+  wl_buffer_add_listener(buffer.buffer, &kListener, &buffer);
 }
 
 bool ShmPresenter::MakeRoom(int width, int height) {
@@ -160,8 +181,20 @@ void ShmPresenter::MoveInto(Surface& image, Buffer& from, Buffer& to) {
   image.TakeDamage();
 }
 
-bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
+bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole, bool still) {
   if (image.Empty()) return false;
+  still_ = still;
+  // A new picture (the scene after the cover) goes at once: only frames of
+  // the same one wait, so a stalled compositor gets one commit at most.
+  if (frameCallback_ != nullptr && &image == shown_) {
+    // Drawn into while it waits: its damage adds up until it goes out.
+    pending_ = {target, &image, whole || (pending_.image == &image && pending_.whole)};
+    return true;
+  }
+  return Commit(target, image, whole);
+}
+
+bool ShmPresenter::Commit(wl_surface* target, Surface& image, bool whole) {
   waiting_ = nullptr;
   Buffer* current = Holding(image);
   if (current == nullptr && frames_ != nullptr) {
@@ -188,8 +221,21 @@ bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
   const bool drawnWhileHeld = current->busy;
   std::vector<Rect> damage = image.TakeDamage();
   if (whole) damage = {image.Bounds()};
+  const int shownWidth = current->shownWidth, shownHeight = current->shownHeight;
+  Wrap(*current);
+  const Rect shown{0, 0, current->shownWidth, current->shownHeight};
+  if (shownWidth != shown.width || shownHeight != shown.height) damage = {shown};
   wl_surface_attach(target, current->buffer, 0, 0);
-  for (const Rect& r : damage) wl_surface_damage_buffer(target, r.x, r.y, r.width, r.height);
+  for (const Rect& wanted : damage) {
+    const Rect r = Intersect(wanted, shown);
+    if (r.width > 0 && r.height > 0) wl_surface_damage_buffer(target, r.x, r.y, r.width, r.height);
+  }
+  if (frameCallback_ != nullptr) wl_callback_destroy(frameCallback_);
+  pending_ = {};
+  shown_ = &image;
+  frameCallback_ = wl_surface_frame(target);
+  static const wl_callback_listener kFrame{FrameDone};
+  wl_callback_add_listener(frameCallback_, &kFrame, this);
   wl_surface_commit(target);
   current->busy = true;
   // The frame goes out before the next one is prepared.
@@ -209,6 +255,9 @@ bool ShmPresenter::Present(wl_surface* target, Surface& image, bool whole) {
   // the whole frame (the frame was drawn in it again); should all three be
   // held, the frame is drawn where it is, as such a compositor shows
   // nothing new anyway.
+  // A picture nobody draws into again (the cover's black) stays where it
+  // is; its buffer is the one the scene's next frame moves into.
+  if (still_) return true;
   const size_t most = drawnWhileHeld ? kMaxBuffers : 2;
   if (Buffer* next = Free(image.Width(), image.Height(), most);
       next != nullptr && next != current) {

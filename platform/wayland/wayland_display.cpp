@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/forms.h"
+#include "platform/wayland/background_view.h"
 #include "platform/wayland/box_surface.h"
 #include "platform/wayland/output_surface.h"
 #include "platform/wayland/wayland_idle.h"
@@ -130,6 +131,9 @@ struct WaylandDisplay::Seat {
       wl_keyboard_destroy(self->keyboard);
       self->keyboard = nullptr;
       self->keyboardFocus = nullptr;
+      // The keyboard left because the seat has none now (unplugged): no
+      // other program took it.
+      self->display->keyboardExplained_ = true;
     }
     if (pointing && self->pointer == nullptr) {
       self->pointer = wl_seat_get_pointer(seat);
@@ -173,10 +177,18 @@ struct WaylandDisplay::Seat {
   static void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
     // The keys held now (the one that started the saver, say) are not
     // presses on our surface.
-    static_cast<Seat*>(data)->keyboardFocus = surface;
+    auto* self = static_cast<Seat*>(data);
+    self->keyboardFocus = surface;
+    WaylandDisplay& display = *self->display;
+    if (surface != nullptr && surface != display.keyboardLeft_ && display.surfaces_.contains(surface))
+      display.keyboardExplained_ = true;
   }
-  static void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
-    static_cast<Seat*>(data)->keyboardFocus = nullptr;
+  static void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
+    auto* self = static_cast<Seat*>(data);
+    self->keyboardFocus = nullptr;
+    if (surface != nullptr && self->display->surfaces_.contains(surface)) {
+      self->display->KeyboardLeft(surface);
+    }
   }
   static void Key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
     auto* self = static_cast<Seat*>(data);
@@ -287,7 +299,14 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(EventLoop& loop, std::strin
   loop.BeforeEachWait([d = display.get()] {
     if (d->lost_) return;
     wl_display_dispatch_pending(d->connection);
-    if (wl_display_flush(d->connection) < 0 && errno != EAGAIN) d->Lost();
+    // A full socket is a compositor that is slow or stopped, not one that
+    // went: the rest goes once it reads again.
+    if (wl_display_flush(d->connection) >= 0) return;
+    if (errno == EAGAIN) {
+      d->loop.WakeWhenWritable(wl_display_get_fd(d->connection));
+    } else {
+      d->Lost();
+    }
   });
   return display;
 }
@@ -301,6 +320,7 @@ WaylandDisplay::WaylandDisplay(EventLoop& loop, wl_display* connection, std::str
 
 WaylandDisplay::~WaylandDisplay() {
   if (!lost_) loop.Unwatch(wl_display_get_fd(connection));
+  if (keyboardCheck_ != 0) loop.StopTimer(keyboardCheck_);
   idleWatches_.clear();
   covers_.clear();
   if (arrowSurface_ != nullptr) wl_surface_destroy(arrowSurface_);
@@ -404,6 +424,29 @@ void WaylandDisplay::Pump() {
     return;
   }
   if (wl_display_dispatch_pending(connection) < 0) Lost();
+}
+
+void WaylandDisplay::KeyboardLeft(wl_surface* surface) {
+  if (!keyboardTaken || keyboardCheck_ != 0) return;
+  // The keyboard moves between our own surfaces (an output comes or goes)
+  // with a leave and an enter of another one sent together, and leaves
+  // when the seat loses its keyboard (unplugged). Otherwise it
+  // was taken: it stays away (a session lock), or, where the compositor
+  // hands a layer surface the keyboard back at once while another program
+  // holds the input (sway 1.7 under swaylock), it comes back to the very
+  // surface it left.
+  keyboardLeft_ = surface;
+  keyboardExplained_ = false;
+  keyboardCheck_ = loop.StartTimer(500, [this] {
+    loop.StopTimer(std::exchange(keyboardCheck_, 0));
+    keyboardLeft_ = nullptr;
+    if (lost_ || !keyboardTaken || keyboardExplained_) return;
+    // With no surface of ours left open (every output gone) there was
+    // nothing to keep the keyboard on.
+    bool open = false;
+    for (const auto& [known, owner] : surfaces_) open = open || !owner->Closed();
+    if (open) keyboardTaken();
+  });
 }
 
 void WaylandDisplay::Lost() {
@@ -571,6 +614,12 @@ std::unique_ptr<NativeWindow> WaylandDisplay::CreateWindow(FormKind kind, Window
   if (kind == FormKind::kEmbedded)
     throw std::logic_error("Wayland has no windows of other programs to draw in");
   return std::make_unique<WaylandWindow>(*this, events);
+}
+
+std::unique_ptr<NativeView> WaylandDisplay::CreateBackground(int index, ViewEvents& events) {
+  wl_output* output = OutputAt(index);
+  if (layerShell == nullptr || output == nullptr) return nullptr;
+  return std::make_unique<BackgroundView>(*this, output, Monitors()[index], events);
 }
 
 void WaylandDisplay::Cover() {

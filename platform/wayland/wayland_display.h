@@ -59,6 +59,8 @@ class WaylandDisplay : public Display {
   bool Asleep() override { return false; }
   std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override;
   std::unique_ptr<NativeView> CreateView(intptr_t, ViewEvents&) override { return nullptr; }
+  // Wallpaper mode: the background layer of the monitor's output.
+  std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) override;
   Rect PrimaryMonitor() override { return Monitors().front(); }
   void SetCursorVisible(bool visible) override;
   std::optional<Rect> ForeignWindowSize(intptr_t) override { return std::nullopt; }
@@ -108,6 +110,9 @@ class WaylandDisplay : public Display {
   SurfaceInput* modal = nullptr;
   // Runs when the connection breaks (the compositor went away).
   std::function<void()> connectionLost;
+  // Runs when another program takes the keyboard from the scenes for good
+  // (a locker, a session lock): the run ends so that what took it shows.
+  std::function<void()> keyboardTaken;
 
   wl_display* const connection;
   EventLoop& loop;
@@ -132,6 +137,7 @@ class WaylandDisplay : public Display {
   static void GlobalRemove(void* data, wl_registry* registry, uint32_t name);
   void Pump();
   void Lost();
+  void KeyboardLeft(wl_surface* surface);
   void OutputDone(Output& output);
   void MonitorsMayHaveChanged();
   SurfaceInput* InputOf(wl_surface* surface) const;
@@ -152,6 +158,11 @@ class WaylandDisplay : public Display {
   bool cursorHidden_ = false;
   bool inputLent_ = false;
   bool lost_ = false;
+  // A keyboard left this surface of ours a moment ago; whether it went on
+  // to another of ours since, or the seat lost its keyboard.
+  EventLoop::TimerId keyboardCheck_ = 0;
+  wl_surface* keyboardLeft_ = nullptr;
+  bool keyboardExplained_ = false;
   std::vector<std::unique_ptr<IdleWatch>> idleWatches_;
 };
 

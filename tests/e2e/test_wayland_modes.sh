@@ -2,7 +2,8 @@
 # The other modes on a headless sway: an output at scale 2 shows the scene
 # at its device pixels, pictures pixel for pixel; the options dialog opens
 # natively at its own size, floating; the preview and hack mode, which draw
-# into X11 windows, say so and end with status 1.
+# into X11 windows, say so and end with status 1 (-root without a
+# framework's window is wallpaper mode, tested on its own).
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 start_sway
 set_output HEADLESS-1 1280x960 2
@@ -19,7 +20,7 @@ check "a key ends the run" ends_within 3 "$VEXLAR_PID"
 
 for mode in "/p 1234" "-root" "--window-id 0x400001"; do
   # shellcheck disable=SC2086
-  "$VEXLAR" $mode >"$E2E_TMP/refused.txt" 2>&1
+  XSCREENSAVER_WINDOW=0x400001 "$VEXLAR" $mode >"$E2E_TMP/refused.txt" 2>&1
   status=$?
   check "'$mode' ends with status 1" test "$status" = 1
   check "'$mode' says it needs an X11 window" grep -q "X11 window" "$E2E_TMP/refused.txt"

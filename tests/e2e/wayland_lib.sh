@@ -25,12 +25,15 @@ skip() {
 
 # start_sway [CONFIG LINE...]: a headless sway with one output, HEADLESS-1;
 # sets WAYLAND_DISPLAY and SWAYSOCK to its sockets' paths, SWAY_PID.
+# SWAY_BACKGROUND, when set, is the config line for the desktop's background
+# in place of the black one (a test's own colour, or no swaybg at all).
 start_sway() {
   command -v sway >/dev/null || skip "sway is not installed"
   id nobody >/dev/null 2>&1 || skip "there is no user nobody to run sway as"
   mkdir -p "$SWAY_DIR/run"
   # The compositor's wallpaper is black, and no Xwayland is started.
-  printf '%s\n' "xwayland disable" "output * bg #000000 solid_color" "$@" >"$SWAY_DIR/config"
+  printf '%s\n' "xwayland disable" "${SWAY_BACKGROUND:-output * bg #000000 solid_color}" "$@" \
+    >"$SWAY_DIR/config"
   chown -R nobody "$SWAY_DIR"
   chmod 700 "$SWAY_DIR/run"
   chmod 755 "$SWAY_DIR"
