@@ -39,7 +39,6 @@ TEST_F(WallpaperTest, EachMonitorsBackgroundShowsASceneOfItsSizeUntilASignal) {
   RunHack(s, HackRequest{});
   ASSERT_EQ(s.wallpapers.size(), 2u);
   EXPECT_EQ(ScenesShown(), (std::vector<std::pair<int, int>>{{800, 600}, {640, 480}}));
-  EXPECT_EQ(s.wallpapers[1]->scene()->screenWidth, 640);
   EXPECT_EQ(platform.covers, 0);
   EXPECT_TRUE(platform.boxes.empty());
   // The frames go on.
@@ -79,7 +78,7 @@ TEST_F(WallpaperTest, AFrameworksWindowIsStillHackMode) {
   RunHack(s, request);
   EXPECT_TRUE(s.wallpapers.empty());
   ASSERT_TRUE(s.framed);
-  EXPECT_EQ(s.framed->scene()->screenWidth, 320);
+  EXPECT_EQ(ScenesShown(), (std::vector<std::pair<int, int>>{{320, 240}}));
 }
 
 }  // namespace
