@@ -1,7 +1,8 @@
-// Reading BMP pictures through gdk-pixbuf's BMP loader, which reads every
+// Reading BMP pictures: the plain forms (24 and 32 bits, uncompressed)
+// directly, every other through gdk-pixbuf's BMP loader, which reads every
 // form of the format (palettes of 1, 4 and 8 bits, both run-length
-// encodings, 16 and 32 bits with or without bit fields, 24 bits, the old
-// OS/2 header). The headers are read and judged here first, so that a
+// encodings, 16 and 32 bits with or without bit fields, the old OS/2
+// header). The headers are read and judged here first, so that a
 // refused file is told apart (missing, no picture, cut short, too large) as
 // on every system and no header can make the loader reserve gigabytes. The
 // loader then gets the headers and the pixel data in pieces, never the whole
@@ -23,6 +24,7 @@
 
 #include "platform/bitmap_file.h"
 #include "platform/bmp_header.h"
+#include "platform/bmp_plain.h"
 
 namespace vx::platform {
 namespace {
@@ -178,6 +180,13 @@ BitmapLoad Read(const std::filesystem::path& file) {
   BmpHeader header;
   if (BitmapError why = ReadBmpHeader(prefix, got, fileSize, header); why != BitmapError::kNone) {
     return Refused(why);
+  }
+  // Our own pictures' forms are read directly, without the loader's
+  // start-up and its copies.
+  if (IsPlainBmp(header, prefix, got)) {
+    return ReadPlainBmp(header, [&in](uint64_t at, unsigned char* into, size_t size) {
+      return ReadAt(in.get(), into, size, at);
+    });
   }
   // The loader takes the pixels to follow the palette directly; they are
   // handed to it from wherever the file says they start.
