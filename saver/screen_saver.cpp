@@ -41,6 +41,9 @@ void ScreenSaver::Form_Load() {
 void ScreenSaver::SceneSetUp() {
   scene.SceneSetUp();
   maintimer.SetInterval(scene.settings.speed);
+  // The first picture shown is a whole frame of the scene, sprites and
+  // all, rather than its background one timer interval before them.
+  scene.DrawFrame();
   Present(scene.surfaces.bufferDC);
   if (music != nullptr && startMusic_) music->MusicStart();
 }
