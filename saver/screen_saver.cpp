@@ -45,6 +45,9 @@ void ScreenSaver::SceneSetUp() {
   // all, rather than its background one timer interval before them.
   scene.DrawFrame();
   Present(scene.surfaces.bufferDC);
+}
+
+void ScreenSaver::StartMusic() {
   if (music != nullptr && startMusic_) music->MusicStart();
 }
 
