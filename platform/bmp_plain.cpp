@@ -1,6 +1,8 @@
 #include "platform/bmp_plain.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -19,6 +21,14 @@ constexpr uint64_t kPiece = uint64_t{128} << 10;
 // later ones and after the older.
 constexpr size_t kMasksAt = 14 + 40;
 
+// A word read from little-endian bytes, on either kind of machine.
+uint32_t LittleEndianWord(uint32_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    return (word & 0xFF) << 24 | (word & 0xFF00) << 8 | (word >> 8 & 0xFF00) | word >> 24;
+  }
+  return word;
+}
+
 // Rows of 32-bit pixels: blue, green, red and a byte nobody shows.
 void ConvertRow32(const unsigned char* in, uint32_t* out, int width) {
   for (int x = 0; x < width; ++x, in += 4) {
@@ -26,11 +36,17 @@ void ConvertRow32(const unsigned char* in, uint32_t* out, int width) {
   }
 }
 
-// Rows of 24-bit pixels: blue, green, red.
+// Rows of 24-bit pixels: blue, green, red. Four bytes read at once hold a
+// pixel in their low three (the byte orders agree); the last pixel of a row
+// is read bytewise, as its fourth byte may lie beyond the rows read.
 void ConvertRow24(const unsigned char* in, uint32_t* out, int width) {
-  for (int x = 0; x < width; ++x, in += 3) {
-    out[x] = uint32_t{in[2]} << 16 | uint32_t{in[1]} << 8 | in[0];
+  int x = 0;
+  for (; x < width - 1; ++x, in += 3) {
+    uint32_t word;
+    std::memcpy(&word, in, 4);
+    out[x] = LittleEndianWord(word) & 0x00FFFFFF;
   }
+  out[x] = uint32_t{in[2]} << 16 | uint32_t{in[1]} << 8 | in[0];
 }
 
 }  // namespace
