@@ -21,7 +21,7 @@ targets=("$@")
 build=${VEXLAR_FUZZ_BUILD:-$root/build-fuzz}
 
 mkdir -p "$build"
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 2; }
 nice -n 19 cmake --build "$build" -j2 --target fuzz_all || exit 2
