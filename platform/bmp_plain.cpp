@@ -53,6 +53,10 @@ void ConvertRow24(const unsigned char* in, uint32_t* out, int width) {
 
 bool IsPlainBmp(const BmpHeader& header, const unsigned char* head, size_t got) {
   if (header.bits != 24 && header.bits != 32) return false;
+  // A count of palette colours has no place at these depths; the decoder
+  // judges a file that gives one (it refuses most).
+  const bool os2 = got >= 18 && LittleEndian(head + 14, 4) == 12;
+  if (!os2 && (got < 50 || LittleEndian(head + 46, 4) != 0)) return false;
   if (header.compression == kBmpRgb) return true;
   // Bit fields are plain when they name the bytes an uncompressed 32-bit
   // pixel keeps its colours in; any other layout is the decoder's to scale.

@@ -418,6 +418,8 @@ TEST_F(PixbufBitmapTest, LeavesEveryOtherFormToGdkPixbuf) {
       {"16-bit", Bmp().Bits(16)},
       {"8-bit", Bmp().Bits(8).Palette({kWhite})},
       {"8-bit run-length", Bmp().Bits(8, 1).Palette({kWhite})},
+      {"24-bit with a count of palette colours", Bmp().Palette({kWhite}, 1)},
+      {"32-bit with an absurd count of palette colours", Bmp().Bits(32).Palette({}, 0x010000FF)},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
