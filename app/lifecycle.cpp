@@ -50,6 +50,7 @@ void LoadScreenSavers(Starter& s, bool startMusic) {
   }
   if (!s.screenSavers.empty()) {
     s.screenSavers.front()->Lead({s.screenSavers.begin() + 1, s.screenSavers.end()});
+    s.screenSavers.front()->StartMusic();
   }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One start's picture loading, side by side: the program's BMP reader
-# (gdk-pixbuf) against the former one on Qt's image reader, each in
+# (plain BMPs read directly) against the former one on Qt's image reader, each in
 # processes of its own, starts alternating. For each: the median time from
 # the first load to the last (the sprite sheet read ahead on a second thread,
 # as a start does), the median time of the whole process from exec to exit
@@ -28,7 +28,7 @@ for _ in $(seq "$STARTS"); do
 done
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 for program in bitmap_start bitmap_start_qt; do
-  name=gdk-pixbuf
+  name=direct
   [ "$program" = bitmap_start_qt ] && name="Qt (before)"
   awk -v n="$name" -v l="$(median "${LOADS[$program]}")" \
     -v p="$(median "${PROCESS[$program]}")" -v b="$(median "${BEFORE[$program]}")" \

@@ -5,7 +5,11 @@
 # vexlar -root, all without music.
 #  - first frame: from exec to the first changed pixel of the screen's
 #    middle row or column, as a watcher of its own sees it; starts in turn,
-#    the median of each;
+#    the median of each; vexlar /p among them, in a 152x112 host below
+#    the sprites' places and away from the middle, watched on its middle row;
+#  - the complete first frame (background and sprites): with a black
+#    background, from exec to the first changed pixel of the row through
+#    the sprites' first places;
 #  - peak memory (VmHWM) three seconds after the start;
 #  - CPU of the saver at its default settings over a while;
 #  - the options dialog: from exec until its window shows.
@@ -31,13 +35,20 @@ for hack in deco popsquares fuzzyflakes; do
   fi
 done
 peers=("${names[@]}")
-names+=("vexlar /s" "vexlar -root")
+# The preview's host (grey) where no other start's watched pixels are.
+start_host --size 152x112 --at 40,800
+declare -A WATCHING
+names+=("vexlar /s" "vexlar -root" "vexlar /p")
 COMMAND["vexlar /s"]="$VEXLAR /s"
 COMMAND["vexlar -root"]="$VEXLAR -root"
+COMMAND["vexlar /p"]="$VEXLAR /p $HOST"
+WATCHING["vexlar /p"]="0 856 row"
 if [ -n "$REFERENCE" ]; then
-  names+=("reference /s" "reference -root")
+  names+=("reference /s" "reference -root" "reference /p")
   COMMAND["reference /s"]="$REFERENCE /s"
   COMMAND["reference -root"]="$REFERENCE -root"
+  COMMAND["reference /p"]="$REFERENCE /p $HOST"
+  WATCHING["reference /p"]="0 856 row"
 fi
 
 median() { tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -47,7 +58,8 @@ for _ in $(seq "$STARTS"); do
   for name in "${names[@]}"; do
     xsetroot -solid black
     read -r -a command <<<"${COMMAND[$name]}"
-    TIMES[$name]+="$("$WATCH" 0 0 changed "${command[@]}" 2>/dev/null) "
+    read -r -a watching <<<"${WATCHING[$name]:-0 0 changed}"
+    TIMES[$name]+="$("$WATCH" "${watching[@]}" "${command[@]}" 2>/dev/null) "
   done
 done
 peer_medians=""
@@ -58,6 +70,25 @@ for name in "${names[@]}"; do
   awk -v n="$name" -v m="$(median "${TIMES[$name]}")" -v p="$peer" \
     'BEGIN { printf "%-18s %7.1f ms  %5.2fx\n", n, m, (p > 0 ? m / p : 0) }'
 done
+
+# The sprites' first places: the top row's are 25 pixels from the top, the
+# first sheet's cels 100 high.
+printf '[Vexlar]\nmusicchoice= 3\nbackground= 3\n' >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+complete=("vexlar /s" "vexlar -root" ${REFERENCE:+"reference /s" "reference -root"})
+declare -A COMPLETE
+for _ in $(seq "$STARTS"); do
+  for name in "${complete[@]}"; do
+    xsetroot -solid black
+    read -r -a command <<<"${COMMAND[$name]}"
+    COMPLETE[$name]+="$("$WATCH" 0 75 row "${command[@]}" 2>/dev/null) "
+  done
+done
+echo "--- complete first frame, background and sprites (median of $STARTS starts)"
+for name in "${complete[@]}"; do
+  awk -v n="$name" -v m="$(median "${COMPLETE[$name]}")" -v p="$peer" \
+    'BEGIN { printf "%-18s %7.1f ms  %5.2fx\n", n, m, (p > 0 ? m / p : 0) }'
+done
+printf '[Vexlar]\nmusicchoice= 3\n' >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
 
 echo "--- peak memory three seconds after the start"
 for name in "${names[@]}"; do

@@ -45,9 +45,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What shlibdeps cannot see: Qt opens the X display through its xcb platform
-# plugin, and the synthesiser needs a General MIDI soundfont at run time.
+# plugin, pictures of the forms our own are not are read by gdk-pixbuf,
+# loaded when one is met, and the synthesiser needs a General MIDI soundfont
+# at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, timgm6mb-soundfont | fluid-soundfont-gm")
+    "qt6-qpa-plugins, libgdk-pixbuf-2.0-0, timgm6mb-soundfont | fluid-soundfont-gm")
 # The message is set in Arial's metrics; without a metric-compatible font
 # another one stands in and the text runs wider.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-urw-base35 | fonts-liberation2")

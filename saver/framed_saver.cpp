@@ -43,6 +43,8 @@ void FramedSaver::SetUp(std::unique_ptr<Scene> scene) {
   scene->DrawMessage();
   scene->SceneSetUp();
   maintimer.SetInterval(scene->settings.speed);
+  // The first picture shown is a whole frame, sprites and all.
+  scene->DrawFrame();
   scene_ = std::move(scene);
   view_.Present(scene_->surfaces.bufferDC);
 }

@@ -41,7 +41,13 @@ void ScreenSaver::Form_Load() {
 void ScreenSaver::SceneSetUp() {
   scene.SceneSetUp();
   maintimer.SetInterval(scene.settings.speed);
+  // The first picture shown is a whole frame of the scene, sprites and
+  // all, rather than its background one timer interval before them.
+  scene.DrawFrame();
   Present(scene.surfaces.bufferDC);
+}
+
+void ScreenSaver::StartMusic() {
   if (music != nullptr && startMusic_) music->MusicStart();
 }
 

@@ -15,15 +15,18 @@ namespace vx {
 class ScreenSaver : public platform::Form {
  public:
   // The window draws the scene. The music, when given, is watched from this
-  // window, and started by its set-up unless it plays already (a window made
+  // window, and started by StartMusic unless it plays already (a window made
   // again for a changed monitor). cleanUp runs when the window unloads, and
   // ends the program.
   ScreenSaver(platform::Platform& platform, const RunState& run, Scene& scene, Music* music,
               std::function<void()> cleanUp, bool startMusic = true);
 
   // The scene set-up after the load step: the frame rate, the scene's own
-  // set-up, the first picture, the music.
+  // set-up, the first picture.
   void SceneSetUp();
+  // The music, once every window of the run shows its first picture:
+  // loading the synthesiser takes longer than many frames.
+  void StartMusic();
 
   void maintimer_Timer();
   void MusicTimer_Timer();

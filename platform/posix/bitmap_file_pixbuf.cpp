@@ -1,14 +1,15 @@
-// Reading BMP pictures through gdk-pixbuf's BMP loader, which reads every
+// Reading BMP pictures: the plain forms (24 and 32 bits, uncompressed)
+// directly, every other through gdk-pixbuf's BMP loader, which reads every
 // form of the format (palettes of 1, 4 and 8 bits, both run-length
-// encodings, 16 and 32 bits with or without bit fields, 24 bits, the old
-// OS/2 header). The headers are read and judged here first, so that a
+// encodings, 16 and 32 bits with or without bit fields, the old OS/2
+// header). The headers are read and judged here first, so that a
 // refused file is told apart (missing, no picture, cut short, too large) as
 // on every system and no header can make the loader reserve gigabytes. The
 // loader then gets the headers and the pixel data in pieces, never the whole
 // file at once, and its picture is converted into the surface's pixels and
-// freed as soon as it is complete.
+// freed as soon as it is complete. The library is loaded the first time a
+// picture needs it.
 #include <fcntl.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 
 #include "platform/bitmap_file.h"
 #include "platform/bmp_header.h"
+#include "platform/bmp_plain.h"
+#include "platform/posix/pixbuf_library.h"
 
 namespace vx::platform {
 namespace {
@@ -64,20 +67,21 @@ class FileHandle {
 // (it complains otherwise), except after a failed write, which closes it.
 class Decoder {
  public:
-  Decoder() {
+  explicit Decoder(const PixbufLibrary& pixbuf) : pixbuf_(pixbuf) {
     GError* error = nullptr;
-    loader_ = gdk_pixbuf_loader_new_with_type("bmp", &error);
+    loader_ = pixbuf_.loader_new_with_type("bmp", &error);
     if (loader_ == nullptr) {
       Unavailable(error);
       return;
     }
-    g_signal_connect(loader_, "area-updated", G_CALLBACK(&Decoder::RowsDone), this);
+    pixbuf_.signal_connect_data(loader_, "area-updated", G_CALLBACK(&Decoder::RowsDone), this,
+                                nullptr, GConnectFlags{});
   }
   ~Decoder() {
-    if (error_ != nullptr) g_error_free(error_);
+    if (error_ != nullptr) pixbuf_.error_free(error_);
     if (loader_ == nullptr) return;
-    if (!closed_) gdk_pixbuf_loader_close(loader_, nullptr);
-    g_object_unref(loader_);
+    if (!closed_) pixbuf_.loader_close(loader_, nullptr);
+    pixbuf_.object_unref(loader_);
   }
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -88,7 +92,7 @@ class Decoder {
   // False when the loader refused the data; why is in error().
   bool Write(const unsigned char* bytes, size_t size) {
     if (failed_) return false;
-    if (gdk_pixbuf_loader_write(loader_, bytes, size, &error_)) return true;
+    if (pixbuf_.loader_write(loader_, bytes, size, &error_)) return true;
     failed_ = closed_ = true;
     return false;
   }
@@ -97,14 +101,14 @@ class Decoder {
   GdkPixbuf* Finish() {
     if (failed_) return nullptr;
     closed_ = true;
-    if (!gdk_pixbuf_loader_close(loader_, &error_)) failed_ = true;
-    return failed_ ? nullptr : gdk_pixbuf_loader_get_pixbuf(loader_);
+    if (!pixbuf_.loader_close(loader_, &error_)) failed_ = true;
+    return failed_ ? nullptr : pixbuf_.loader_get_pixbuf(loader_);
   }
 
   // Why the data was refused: a picture the loader could not find memory
   // for is too large; anything else in the data is no picture.
   BitmapError Refusal() const {
-    if (error_ != nullptr && error_->domain == GDK_PIXBUF_ERROR &&
+    if (error_ != nullptr && error_->domain == pixbuf_.error_quark() &&
         error_->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) {
       return BitmapError::kTooLarge;
     }
@@ -120,15 +124,16 @@ class Decoder {
 
   // Without the BMP module (a broken installation) no picture can be read;
   // that is said once, and every picture is refused.
-  static void Unavailable(GError* error) {
+  void Unavailable(GError* error) {
     static std::once_flag said;
     std::call_once(said, [error] {
       std::fprintf(stderr, "vexlar: no BMP reader: %s\n",
                    error != nullptr ? error->message : "gdk-pixbuf has none");
     });
-    if (error != nullptr) g_error_free(error);
+    if (error != nullptr) pixbuf_.error_free(error);
   }
 
+  const PixbufLibrary& pixbuf_;
   GdkPixbufLoader* loader_ = nullptr;
   GError* error_ = nullptr;
   bool closed_ = false;
@@ -139,11 +144,11 @@ class Decoder {
 // The loader's rows (RGB, or RGBA for 32-bit and run-length files) become
 // 0x00RRGGBB pixels. Alpha is no part of a surface's colour; pixels a
 // run-length file skips come out black.
-PixelBuffer Convert(GdkPixbuf* picture) {
-  const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
-  const int channels = gdk_pixbuf_get_n_channels(picture);
-  const size_t stride = static_cast<size_t>(gdk_pixbuf_get_rowstride(picture));
-  const guint8* rows = gdk_pixbuf_read_pixels(picture);
+PixelBuffer Convert(const PixbufLibrary& pixbuf, GdkPixbuf* picture) {
+  const int width = pixbuf.get_width(picture), height = pixbuf.get_height(picture);
+  const int channels = pixbuf.get_n_channels(picture);
+  const size_t stride = static_cast<size_t>(pixbuf.get_rowstride(picture));
+  const guint8* rows = pixbuf.read_pixels(picture);
   PixelBuffer pixels(static_cast<size_t>(width) * height);
   uint32_t* out = pixels.data();
   for (int y = 0; y < height; ++y) {
@@ -192,13 +197,22 @@ BitmapLoad Read(const std::filesystem::path& file) {
   if (BitmapError why = ReadBmpHeader(prefix, got, fileSize, header); why != BitmapError::kNone) {
     return Refused(why);
   }
+  // Our own pictures' forms are read directly, without the loader's
+  // start-up and its copies.
+  if (IsPlainBmp(header, prefix, got)) {
+    return ReadPlainBmp(header, [&in](uint64_t at, unsigned char* into, size_t size) {
+      return ReadAt(in.get(), into, size, at);
+    });
+  }
   // The loader takes the pixels to follow the palette directly; they are
   // handed to it from wherever the file says they start.
   prefix[10] = static_cast<unsigned char>(header.prefix);
   prefix[11] = static_cast<unsigned char>(header.prefix >> 8);
   prefix[12] = prefix[13] = 0;
 
-  Decoder decoder;
+  const PixbufLibrary* pixbuf = Pixbuf();
+  if (pixbuf == nullptr) return Refused(BitmapError::kNotABitmap);
+  Decoder decoder(*pixbuf);
   if (!decoder.Ready()) return Refused(BitmapError::kNotABitmap);
   if (!decoder.Write(prefix, header.prefix)) return Refused(decoder.Refusal());
   std::unique_ptr<unsigned char[]> piece(new unsigned char[kPiece]);
@@ -212,12 +226,12 @@ BitmapLoad Read(const std::filesystem::path& file) {
   GdkPixbuf* picture = decoder.Finish();
   if (picture == nullptr) return Refused(decoder.Refusal());
   if (decoder.RowsDecoded() < header.rows) return Refused(BitmapError::kTruncated);
-  if (gdk_pixbuf_get_width(picture) != header.width ||
-      gdk_pixbuf_get_height(picture) != header.rows ||
-      gdk_pixbuf_get_bits_per_sample(picture) != 8 || gdk_pixbuf_get_n_channels(picture) < 3) {
+  if (pixbuf->get_width(picture) != header.width || pixbuf->get_height(picture) != header.rows ||
+      pixbuf->get_bits_per_sample(picture) != 8 || pixbuf->get_n_channels(picture) < 3) {
     return Refused(BitmapError::kNotABitmap);
   }
-  return {Surface::FromPixels(header.width, header.rows, Convert(picture)), BitmapError::kNone};
+  return {Surface::FromPixels(header.width, header.rows, Convert(*pixbuf, picture)),
+          BitmapError::kNone};
 }
 
 }  // namespace
@@ -233,24 +247,26 @@ BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
 Surface LoadPictureFile(const std::filesystem::path& file) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(file, ignored)) return {};
+  const PixbufLibrary* pixbuf = Pixbuf();
+  if (pixbuf == nullptr) return {};
   // The size is known before anything is decoded: a damaged header cannot
   // make the reader reserve gigabytes.
   int width = 0, height = 0;
-  if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) == nullptr) return {};
+  if (pixbuf->get_file_info(file.c_str(), &width, &height) == nullptr) return {};
   if (width <= 0 || height <= 0 || width > Surface::kMaxSide || height > Surface::kMaxSide ||
       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels) {
     return {};
   }
   GError* error = nullptr;
-  GdkPixbuf* picture = gdk_pixbuf_new_from_file(file.c_str(), &error);
-  if (error != nullptr) g_error_free(error);
+  GdkPixbuf* picture = pixbuf->new_from_file(file.c_str(), &error);
+  if (error != nullptr) pixbuf->error_free(error);
   if (picture == nullptr) return {};
   Surface surface;
-  if (gdk_pixbuf_get_bits_per_sample(picture) == 8 && gdk_pixbuf_get_n_channels(picture) >= 3) {
-    surface = Surface::FromPixels(gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture),
-                                  Convert(picture));
+  if (pixbuf->get_bits_per_sample(picture) == 8 && pixbuf->get_n_channels(picture) >= 3) {
+    surface = Surface::FromPixels(pixbuf->get_width(picture), pixbuf->get_height(picture),
+                                  Convert(*pixbuf, picture));
   }
-  g_object_unref(picture);
+  pixbuf->object_unref(picture);
   return surface;
 }
 

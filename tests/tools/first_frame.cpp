@@ -3,8 +3,9 @@
 // every millisecond until that pixel has the expected colour, prints the
 // time in milliseconds, and ends the command with SIGTERM. With "changed"
 // for the colour, it waits instead until any pixel of the screen's middle
-// row or column differs from what the screen showed before the start.
-//   first_frame X Y RRGGBB|changed command [arguments...]
+// row or column differs from what the screen showed before the start; with
+// "row", until any pixel of row Y does.
+//   first_frame X Y RRGGBB|changed|row command [arguments...]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,17 +29,20 @@ uint32_t PixelAt(xcb_connection_t* c, xcb_window_t root, int x, int y) {
   return pixel & 0x00FFFFFF;
 }
 
-// The screen's middle row and column, as the server has them now.
-std::vector<uint32_t> Cross(xcb_connection_t* c, xcb_screen_t* screen) {
+// The screen's row y and, when asked for, its middle column, as the server
+// has them now.
+std::vector<uint32_t> Cross(xcb_connection_t* c, xcb_screen_t* screen, int y, bool column) {
   std::vector<uint32_t> pixels;
   const int w = screen->width_in_pixels, h = screen->height_in_pixels;
-  const xcb_get_image_cookie_t row = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0,
-                                                   static_cast<int16_t>(h / 2),
-                                                   static_cast<uint16_t>(w), 1, ~0u);
-  const xcb_get_image_cookie_t column = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
-                                                      static_cast<int16_t>(w / 2), 0, 1,
-                                                      static_cast<uint16_t>(h), ~0u);
-  for (xcb_get_image_cookie_t cookie : {row, column}) {
+  std::vector<xcb_get_image_cookie_t> cookies = {
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, static_cast<int16_t>(y),
+                    static_cast<uint16_t>(w), 1, ~0u)};
+  if (column) {
+    cookies.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                    static_cast<int16_t>(w / 2), 0, 1, static_cast<uint16_t>(h),
+                                    ~0u));
+  }
+  for (xcb_get_image_cookie_t cookie : cookies) {
     auto* reply = xcb_get_image_reply(c, cookie, nullptr);
     if (reply == nullptr) continue;
     const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
@@ -57,16 +61,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
-  const bool anyChange = std::strcmp(argv[3], "changed") == 0;
+  const bool rowOnly = std::strcmp(argv[3], "row") == 0;
+  const bool anyChange = rowOnly || std::strcmp(argv[3], "changed") == 0;
   const uint32_t expected = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16));
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 3;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   xcb_window_t root = screen->root;
-  const std::vector<uint32_t> before = anyChange ? Cross(c, screen) : std::vector<uint32_t>();
-  auto shown = [&] {
-    return anyChange ? Cross(c, screen) != before : PixelAt(c, root, x, y) == expected;
-  };
+  const int watchedRow = rowOnly ? y : screen->height_in_pixels / 2;
+  auto cross = [&] { return Cross(c, screen, watchedRow, !rowOnly); };
+  const std::vector<uint32_t> before = anyChange ? cross() : std::vector<uint32_t>();
+  auto shown = [&] { return anyChange ? cross() != before : PixelAt(c, root, x, y) == expected; };
 
   const auto start = std::chrono::steady_clock::now();
   pid_t child = fork();

@@ -2,16 +2,22 @@
 // depths, both run-length encodings, bit fields, the old OS/2 header,
 // pixels at an offset of their own, and files cut or damaged where only a
 // decoder of the whole format notices.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/bitmap_file.h"
+#include "platform/bmp_header.h"
+#include "platform/bmp_plain.h"
 #include "platform/testing/bmp.h"
 #include "platform/testing/temp_folders.h"
 
@@ -278,6 +284,152 @@ TEST_F(PixbufBitmapTest, TellsWhyItRefusesDamagedFilesAndPrintsNothing) {
     EXPECT_EQ(LoadBitmapFile(locked).error, kMissing);
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// What gdk-pixbuf's BMP loader makes of a whole file (any gap before the
+// pixels left out, as the loader reads the pixels right after the palette):
+// its pixels as 0x00RRGGBB, or nothing when it refuses the file.
+struct Decoded {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+Decoded DecodeWithPixbuf(std::string bytes, const BmpHeader& header) {
+  if (header.pixelsAt != header.prefix) {
+    bytes = bytes.substr(0, header.prefix) + bytes.substr(header.pixelsAt);
+    PutLittleEndian(bytes, 10, static_cast<uint32_t>(header.prefix), 4);
+  }
+  Decoded out;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", nullptr);
+  if (loader == nullptr) return out;
+  const bool written = gdk_pixbuf_loader_write(
+      loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+  const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* picture = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (picture != nullptr && gdk_pixbuf_get_n_channels(picture) >= 3) {
+    out.ok = true;
+    out.width = gdk_pixbuf_get_width(picture);
+    out.height = gdk_pixbuf_get_height(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guint8* rows = gdk_pixbuf_read_pixels(picture);
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        const guint8* p = rows + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * channels;
+        out.pixels.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+      }
+    }
+  }
+  g_object_unref(loader);
+  return out;
+}
+
+std::string ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether the file is one the direct reader takes; its headers in `header`.
+bool PlainForm(const std::string& bytes, BmpHeader& header) {
+  const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t got = std::min(bytes.size(), kMaxBmpPrefix);
+  return ReadBmpHeader(head, got, bytes.size(), header) == BitmapError::kNone &&
+         IsPlainBmp(header, head, got);
+}
+
+// The direct reader gives exactly the picture gdk-pixbuf gives, on every
+// plain form (each header version, both row orders, padded rows, bit
+// fields, pixels after a gap, bytes in the unused fourth byte) and on every
+// plain file of the fuzz corpus and of the shipped pictures.
+TEST_F(PixbufBitmapTest, ReadsThePlainFormsAsGdkPixbufDoes) {
+  std::mt19937 random(32);
+  const auto noise = [&random](size_t size) {
+    std::string bytes(size, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    return bytes;
+  };
+  const std::string standardMasks = Le(0x00FF0000, 4) + Le(0x0000FF00, 4) + Le(0x000000FF, 4);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int info : {12, 40, 52, 56, 108, 124}) {
+    for (int bits : {24, 32}) {
+      for (uint32_t compression : {kBmpRgb, kBmpBitFields}) {
+        // Bit fields are plain at 32 bits only.
+        if ((info == 12 || bits == 24) && compression != kBmpRgb) continue;
+        for (int width : {1, 2, 3, 5, 67}) {
+          for (int height : {1, 4, -4, -1}) {
+            if (info == 12 && height < 0) continue;
+            for (bool gap : {false, true}) {
+              const size_t rowBytes = static_cast<size_t>((width * bits + 31) / 32 * 4);
+              Bmp bmp = Bmp().Info(info).Size(width, height).Bits(bits, compression);
+              if (compression == kBmpBitFields) bmp.Masks(standardMasks + Le(0xFF000000, 4));
+              if (gap) bmp.Gap(noise(7));
+              bmp.Pixels(noise(rowBytes * static_cast<size_t>(std::abs(height))));
+              files.emplace_back("info " + std::to_string(info) + ", " + std::to_string(bits) +
+                                     " bits, compression " + std::to_string(compression) + ", " +
+                                     std::to_string(width) + "x" + std::to_string(height) +
+                                     (gap ? ", gap" : ""),
+                                 bmp.Bytes());
+            }
+          }
+        }
+      }
+    }
+  }
+  const size_t generated = files.size();
+  std::vector<std::filesystem::path> folders = {VEXLAR_BITMAP_CORPUS, VEXLAR_TEST_DATA_DIR};
+  for (const std::filesystem::path& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.is_regular_file()) files.emplace_back(entry.path().string(), ReadWhole(entry.path()));
+    }
+  }
+  int plain = 0, shipped = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [name, bytes] = files[i];
+    SCOPED_TRACE(name);
+    BmpHeader header;
+    if (!PlainForm(bytes, header)) {
+      EXPECT_GE(i, generated) << "a generated form is not plain";
+      continue;
+    }
+    ++plain;
+    if (name.find(VEXLAR_TEST_DATA_DIR) == 0) ++shipped;
+    const Decoded reference = DecodeWithPixbuf(bytes, header);
+    ASSERT_TRUE(reference.ok) << "gdk-pixbuf refuses a plain form";
+    const BitmapLoad loaded = LoadBitmapFile(Write("plain.bmp", bytes));
+    ASSERT_EQ(loaded.error, BitmapError::kNone);
+    EXPECT_EQ(loaded.surface.Width(), reference.width);
+    EXPECT_EQ(loaded.surface.Height(), reference.height);
+    EXPECT_TRUE(Pixels(loaded.surface) == reference.pixels);
+  }
+  // The corpus holds plain files of its own, and the pictures we ship are
+  // plain too.
+  EXPECT_GT(static_cast<size_t>(plain), generated);
+  EXPECT_GE(shipped, 5);
+}
+
+// Bit fields in any other layout, and the other depths, stay gdk-pixbuf's:
+// the direct reader takes none of them.
+TEST_F(PixbufBitmapTest, LeavesEveryOtherFormToGdkPixbuf) {
+  struct Case {
+    const char* name;
+    Bmp bmp;
+  } cases[] = {
+      {"32-bit fields in another order",
+       Bmp().Bits(32, 3).Masks(Le(0x000000FF, 4) + Le(0x0000FF00, 4) + Le(0x00FF0000, 4))},
+      {"32-bit fields of ten bits",
+       Bmp().Bits(32, 3).Masks(Le(0x3FF00000, 4) + Le(0x000FFC00, 4) + Le(0x000003FF, 4))},
+      {"24-bit fields", Bmp().Bits(24, 3).Masks(Le(0x00FF0000, 4) + Le(0x0000FF00, 4) + Le(0x000000FF, 4))},
+      {"16-bit", Bmp().Bits(16)},
+      {"8-bit", Bmp().Bits(8).Palette({kWhite})},
+      {"8-bit run-length", Bmp().Bits(8, 1).Palette({kWhite})},
+      {"24-bit with a count of palette colours", Bmp().Palette({kWhite}, 1)},
+      {"32-bit with an absurd count of palette colours", Bmp().Bits(32).Palette({}, 0x010000FF)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpHeader header;
+    EXPECT_FALSE(PlainForm(c.bmp.Pixels(std::string(8, '\0')).Bytes(), header));
+  }
 }
 
 }  // namespace
