@@ -20,6 +20,7 @@
 #include "platform/posix/event_loop.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/signals.h"
+#include "platform/product_time.h"
 #include "platform/program.h"
 #include "platform/wayland/wayland_display.h"
 
@@ -166,7 +167,7 @@ class SaverChild {
 
 int RunIdleWatcher(int minutes) {
   EventLoop loop;
-  const int milliseconds = minutes * 60 * 1000;
+  const int milliseconds = ProductWait(minutes * 60 * 1000);
   SaverChild saver(loop);
   auto start = [&saver] { saver.Start(); };
   // The saver ends itself on input; the watcher only waits for the next
