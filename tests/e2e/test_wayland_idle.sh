@@ -31,7 +31,6 @@ E2E_PIDS+=("$WATCHER")
 # Once the first holds the display's watcher lock (it keeps the file open).
 holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'vexlar-idle'; }
 check "the watcher takes the display's watcher lock" wait_for 10 holds_lock "$WATCHER"
-check "a second watcher on the display ends at once" timeout $((5 * E2E_STRETCH)) "$VEXLAR" --idle 1
 # The pointer moves, and the compositor's idle time starts anew. Half the
 # wait after that nothing shows; the other half is room for a busy machine
 # to look.
@@ -40,6 +39,7 @@ point_at 20,20
 check "nothing shows before the wait is over" stays_running $((WAIT / 2)) "$WATCHER"
 check "no saver yet" output_black HEADLESS-1
 check "the watcher starts the saver after the wait without input" wait_for $((WAIT * 2)) saver_shows
+check "a second watcher on the display ends at once" timeout $((5 * E2E_STRETCH)) "$VEXLAR" --idle 1
 press space
 check "a key ends that run" wait_for 5 output_black HEADLESS-1
 check "the watcher goes on" running "$WATCHER"
