@@ -1,6 +1,7 @@
 #include "saver/screen_saver.h"
 
 #include "platform/guard.h"
+#include "platform/product_time.h"
 #include "platform/saver_system.h"
 
 namespace vx {
@@ -25,7 +26,7 @@ ScreenSaver::ScreenSaver(Platform& platform, const RunState& run, Scene& scene, 
   OnQueryUnload([this] { return Form_QueryUnload(); });
   OnUnload([this] { Form_Unload(); });
   maintimer.SetInterval(1);
-  MusicTimer.SetInterval(10000);
+  MusicTimer.SetInterval(ProductWait(10000));
   MusicTimer.SetEnabled(music != nullptr);
 }
 

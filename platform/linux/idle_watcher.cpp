@@ -25,6 +25,7 @@
 #include "platform/posix/event_loop.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/signals.h"
+#include "platform/product_time.h"
 #include "platform/program.h"
 #include "platform/wayland/wayland_display.h"
 
@@ -244,7 +245,7 @@ void LostGnomeMonitor() {
 
 int RunIdleWatcher(int minutes) {
   EventLoop loop;
-  const int milliseconds = minutes * 60 * 1000;
+  const int milliseconds = ProductWait(minutes * 60 * 1000);
   SaverChild saver(loop);
   int status = 0;
   // The display server went (the session ended): there is nothing left to

@@ -37,8 +37,23 @@ start_xvfb() {
   wait_for 10 xdpyinfo || { echo "X server not answering"; exit 1; }
 }
 
-# wait_for SECONDS COMMAND...: true as soon as the command succeeds.
+# Deadlines. A test writes how long a thing may take on a quiet machine,
+# with room to spare; wait_for gives it E2E_STRETCH times that (four unless
+# told), as a machine busy with other work, under the sanitizers, takes
+# several times as long for everything. A deadline costs time only when the
+# thing never happens. How long things take is measured by the benchmarks,
+# not here.
+E2E_STRETCH=${E2E_STRETCH:-4}
+
+# wait_for SECONDS COMMAND...: true as soon as the command succeeds, false
+# once the stretched deadline has passed.
 wait_for() {
+  try_for $(($1 * E2E_STRETCH)) "${@:2}"
+}
+
+# try_for SECONDS COMMAND...: as wait_for, but for exactly that long: one
+# round of a step its caller tries again, not a deadline.
+try_for() {
   local deadline=$(( $(date +%s%N) + $1 * 1000000000 ))
   shift
   while [ "$(date +%s%N)" -lt "$deadline" ]; do
@@ -129,7 +144,7 @@ watch_windows() {
 heard_a_window() {
   local heard=0
   start_host --at 600,400
-  wait_for 1 grep -q "window $(printf '0x%x' "$HOST")," "$E2E_TMP/xev.txt" && heard=1
+  try_for 1 grep -q "window $(printf '0x%x' "$HOST")," "$E2E_TMP/xev.txt" && heard=1
   echo destroy >&"$HOST_IN"
   [ "$heard" = 1 ]
 }

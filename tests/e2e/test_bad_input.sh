@@ -54,9 +54,10 @@ press() {
 
 # answer_boxes PID SECONDS COMMAND...: answers every box the process shows
 # with Return, collecting the titles in BOXES, until the command succeeds
-# (true), the process ends or the time is up (false).
+# (true), the process ends or the time (stretched as wait_for's) is up
+# (false).
 answer_boxes() {
-  local pid=$1 deadline=$(( $(date +%s%N) + $2 * 1000000000 )) box
+  local pid=$1 deadline=$(( $(date +%s%N) + $2 * E2E_STRETCH * 1000000000 )) box
   shift 2
   BOXES=()
   while [ "$(date +%s%N)" -lt "$deadline" ]; do
@@ -76,19 +77,19 @@ answer_boxes() {
 titles() { local IFS=,; echo "${BOXES[*]}"; }
 repeat() { local out=() i; for ((i = 0; i < $2; i++)); do out+=("$1"); done; local IFS=,; echo "${out[*]}"; }
 
-# ended_cleanly PID: gone within two seconds, with status 0.
-ended_cleanly() { wait_for 2 gone "$1" && wait "$1"; }
+# ended_cleanly PID: gone, with status 0.
+ended_cleanly() { ends_within 2 "$1"; }
 no_stray() { ! pgrep -f "^$INST/vexlar" >/dev/null; }
 
 # end_with_key PID: the saver ends on a key; the first one may arrive before
-# the window holds the keyboard, so a few are tried.
+# the window holds the keyboard, so one is pressed each second for a while.
 end_with_key() {
-  local try
-  for try in 1 2 3; do
-    xdotool key space
-    wait_for 1 gone "$1" && break
-  done
+  wait_for 3 key_ends "$1"
   ended_cleanly "$1"
+}
+key_ends() {
+  xdotool key space
+  try_for 1 gone "$1"
 }
 
 # shown_after PID COUNT: the full-screen window shows, and COUNT boxes have

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Clean exits, many times over, at random moments: SIGTERM ends a full-screen
-# run with its music playing within 500 ms; a preview whose host goes away
-# ends within a second; a full-screen run killed outright leaves no window
-# on the screen and the keyboard and pointer free for others. No run leaves
-# a process behind.
+# run with its music playing; a preview whose host goes away ends; a
+# full-screen run killed outright leaves no window on the screen and the
+# keyboard and pointer free for others. No run leaves a process behind. How
+# quickly runs end is measured by bench/exit_time.sh.
 #
 # EXIT_TRIALS sets the number of runs, shared out between the three kinds
 # (100 by default, 30 under CI).
@@ -58,11 +58,18 @@ random_moment() {
   local until=$(($(now_ms) + RANDOM % 1500))
   while [ "$(now_ms)" -lt "$until" ]; do sleep 0.02; done
 }
-# ms_until_gone PID: how long the process takes to end, polled closely.
-ms_until_gone() {
-  local start=$1 pid=$2 deadline=$(($1 + 3000))
-  while running "$pid" && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.01; done
-  echo $(($(now_ms) - start))
+# ended KIND PID: the process, told to end, ends by itself with status 0;
+# counted in KIND_unended (and killed) or in bad_status otherwise.
+ended() {
+  local -n unended=$1_unended
+  if wait_for 5 gone "$2"; then
+    wait "$2" || bad_status=$((bad_status + 1))
+  else
+    echo "a run did not end ($1)"
+    unended=$((unended + 1))
+    kill -9 "$2"
+    wait "$2" 2>/dev/null
+  fi
 }
 
 embedded() { xwininfo -id "$HOST" -tree 2>/dev/null | grep -q '^ *1 child:'; }
@@ -78,8 +85,8 @@ input_free() {
   return $result
 }
 
-term_slow=0 term_worst=0 term_runs=0
-preview_slow=0 preview_worst=0 preview_runs=0
+term_unended=0 term_runs=0
+preview_unended=0 preview_runs=0
 killed_left=0 input_held=0 killed_runs=0
 strays=0 unshown=0 bad_status=0
 for ((trial = 0; trial < TRIALS; trial++)); do
@@ -88,13 +95,9 @@ for ((trial = 0; trial < TRIALS; trial++)); do
       start_vexlar /s
       wait_for 10 full_screen "$VEXLAR_PID" || unshown=$((unshown + 1))
       random_moment
-      start=$(now_ms)
       kill -TERM "$VEXLAR_PID"
-      took=$(ms_until_gone "$start" "$VEXLAR_PID")
-      wait "$VEXLAR_PID" || bad_status=$((bad_status + 1))
+      ended term "$VEXLAR_PID"
       term_runs=$((term_runs + 1))
-      [ "$took" -gt "$term_worst" ] && term_worst=$took
-      [ "$took" -gt 500 ] && { term_slow=$((term_slow + 1)); echo "SIGTERM took $took ms"; }
       ;;
     1) # The preview's host goes: destroyed by its owner on a command or on
        # SIGTERM.
@@ -102,19 +105,15 @@ for ((trial = 0; trial < TRIALS; trial++)); do
       start_vexlar /p "$HOST"
       wait_for 10 embedded || unshown=$((unshown + 1))
       random_moment
-      start=$(now_ms)
       if ((RANDOM % 2)); then
         echo destroy >&"$HOST_IN"
       else
         kill -TERM "$HOST_PID"
       fi
-      took=$(ms_until_gone "$start" "$VEXLAR_PID")
-      wait "$VEXLAR_PID" || bad_status=$((bad_status + 1))
-      { wait "$HOST_PID"; } 2>/dev/null
+      ended preview "$VEXLAR_PID"
       exec {HOST_IN}>&-
+      { wait "$HOST_PID"; } 2>/dev/null
       preview_runs=$((preview_runs + 1))
-      [ "$took" -gt "$preview_worst" ] && preview_worst=$took
-      [ "$took" -gt 1000 ] && { preview_slow=$((preview_slow + 1)); echo "the preview took $took ms"; }
       ;;
     2) # A full-screen run killed outright.
       start_vexlar /s
@@ -134,11 +133,10 @@ for ((trial = 0; trial < TRIALS; trial++)); do
   fi
 done
 
-echo "SIGTERM: $term_runs runs, slowest $term_worst ms; host gone: $preview_runs runs, slowest" \
-  "$preview_worst ms; killed: $killed_runs runs"
+echo "SIGTERM: $term_runs runs; host gone: $preview_runs runs; killed: $killed_runs runs"
 check "every run showed its window" test "$unshown" = 0
-check "SIGTERM with music ends every run within 500 ms" test "$term_slow" = 0
-check "a preview ends within a second of its host going" test "$preview_slow" = 0
+check "SIGTERM with music ends every run" test "$term_unended" = 0
+check "a preview ends once its host goes" test "$preview_unended" = 0
 check "every run that ended by itself ended with status 0" test "$bad_status" = 0
 check "no window of a killed run stays on the screen" test "$killed_left" = 0
 check "the keyboard and pointer are free after a kill" test "$input_held" = 0

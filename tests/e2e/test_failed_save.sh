@@ -25,9 +25,10 @@ apply() {
 }
 
 # answer_boxes PID SECONDS: answers every box with Return until the process
-# ends or the time is up; BOXES then holds their titles, comma-joined.
+# ends or the time (stretched as wait_for's) is up; BOXES then holds their
+# titles, comma-joined.
 answer_boxes() {
-  local pid=$1 deadline=$(( $(date +%s%N) + $2 * 1000000000 )) box titles=()
+  local pid=$1 deadline=$(( $(date +%s%N) + $2 * E2E_STRETCH * 1000000000 )) box titles=()
   while [ "$(date +%s%N)" -lt "$deadline" ] && running "$pid"; do
     box=$(box_of "$pid")
     if [ -n "$box" ]; then
@@ -47,7 +48,7 @@ answer_boxes() {
 # when given), applies, and checks the single box, the single stderr line
 # and that the file stayed as it was.
 failed_apply() {
-  local what=$1 reason=$2 before status=0
+  local what=$1 reason=$2 before
   shift 2
   before=$(md5sum <"$INI" 2>/dev/null)
   "$@" "$VEXLAR" /c >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
@@ -57,9 +58,9 @@ failed_apply() {
   apply "$VEXLAR_PID"
   answer_boxes "$VEXLAR_PID" 15
   check "$what: one 'ScreenSaver Error' box" test "$BOXES" = "ScreenSaver Error"
-  check "$what: then the program ends" gone_within 5 "$VEXLAR_PID"
-  wait "$VEXLAR_PID" || status=$?
-  check "$what: with status 0" test "$status" = 0
+  # One that does not end is killed: waiting for it would hold the test
+  # until its time is up.
+  check "$what: then the program ends, with status 0" ends_within 5 "$VEXLAR_PID"
   check "$what: one line on stderr names the file and the reason" \
     test "$(cat "$E2E_TMP/err.txt")" = "vexlar: cannot save the settings to $INI: $reason"
   check "$what: the file is as it was" test "$(md5sum <"$INI" 2>/dev/null)" = "$before"

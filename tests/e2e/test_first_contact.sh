@@ -62,7 +62,7 @@ check "a display that cannot be opened is named" grep -q 'cannot open display :9
 Xvfb -displayfd 3 -screen 0 640x480x8 -nolisten tcp 3>"$E2E_TMP/display8" >/dev/null 2>&1 &
 E2E_PIDS+=($!)
 wait_for 10 grep -q '[0-9]' "$E2E_TMP/display8"
-out=$(DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display8") timeout 10 "$VEXLAR" /s 2>&1); rc=$?
+out=$(DISPLAY=:$(tr -dc 0-9 <"$E2E_TMP/display8") timeout $((10 * E2E_STRETCH)) "$VEXLAR" /s 2>&1); rc=$?
 check "an 8-bit display: status 1" test "$rc" -eq 1
 check "an 8-bit display: one line that says why" grep -q '24-bit colour is needed' <<<"$out"
 finish

@@ -201,8 +201,8 @@ while read -r environment args; do
   what=$(described "$environment" "$args")
   from=$(($(wc -l <"$E2E_TMP/xev.txt") + 1))
   status=0
-  in_env "$environment" timeout 5 "$VEXLAR" $args >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" ||
-    status=$?
+  in_env "$environment" timeout $((5 * E2E_STRETCH)) "$VEXLAR" $args \
+    >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" || status=$?
   check "$what: exits with status 1" test "$status" = 1
   check "$what: says why on stderr" grep -q '^vexlar: ' "$E2E_TMP/err.txt"
   mark "$from"
@@ -219,7 +219,8 @@ INVALID
 # A pixmap is no window: nothing shows what is drawn into it.
 start_host --at 500,300 --pixmap
 status=0
-timeout 5 "$VEXLAR" -window-id "$HOST_PIXMAP" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" || status=$?
+timeout $((5 * E2E_STRETCH)) "$VEXLAR" -window-id "$HOST_PIXMAP" \
+  >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" || status=$?
 check "a pixmap's id: exits with status 1" test "$status" = 1
 check "a pixmap's id: says why on stderr" grep -q '^vexlar: no window' "$E2E_TMP/err.txt"
 echo destroy >&"$HOST_IN"

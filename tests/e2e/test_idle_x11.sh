@@ -55,9 +55,17 @@ check "its watcher lock is free" flock -n "$LOCK" true
 # own. The first screen's watcher runs from a copy of the program that is
 # replaced during the wait, as a package upgrade replaces it (a new file
 # renamed over the old); the saver it starts afterwards is the new program.
+# The watcher's shortest wait is a minute; the tests' build of the program
+# waits a sixth of it, so that the test need not sleep through it.
+export VEXLAR_TEST_TIME_DIVISOR=6
+WAIT=10
 start_xvfb 640x480 640x480
 SCREEN1=$DISPLAY.1
 torch_scenes "$E2E_TMP/scene" 640x480 3
+# input: the pointer moves, as a user's would; the X server's idle time
+# starts anew.
+input() { xdotool mousemove 10 10 mousemove 20 20; }
+input
 mkdir "$E2E_TMP/bin"
 cp "$VEXLAR" "$E2E_TMP/bin/vexlar"
 "$E2E_TMP/bin/vexlar" --idle 1 >"$E2E_TMP/watcher.txt" 2>&1 &
@@ -68,21 +76,24 @@ WATCHER1=$!
 E2E_PIDS+=("$WATCHER1")
 check "the watcher takes the display's watcher lock" wait_for 10 holds_lock "$WATCHER"
 check "the second screen's watcher takes a lock of its own" wait_for 10 holds_lock "$WATCHER1"
-DISPLAY=unix$DISPLAY.0 timeout 5 "$VEXLAR" --idle 1 >"$E2E_TMP/second.txt" 2>&1
-check "a second watcher on the display, however DISPLAY spells it, ends at once" test $? = 0
-check "saying why" grep -q "an idle watcher runs on this display already" "$E2E_TMP/second.txt"
 printf '#!/bin/bash\necho "$*" >>%q\nexec -a vexlar %q "$@"\n' "$E2E_TMP/upgraded.txt" "$VEXLAR" \
   >"$E2E_TMP/bin/vexlar.new"
 chmod 755 "$E2E_TMP/bin/vexlar.new"
 mv "$E2E_TMP/bin/vexlar.new" "$E2E_TMP/bin/vexlar"
-check "nothing shows before the wait is over" stays_running 50 "$WATCHER"
+# Half the wait after the last input nothing shows; the other half is room
+# for a busy machine to look.
+input
+check "nothing shows before the wait is over" stays_running $((WAIT / 2)) "$WATCHER"
 check "the screen is not covered yet" screen_black 640x480+0+0
-check "the watcher starts the saver after a minute without input" \
-  wait_for 20 screen_shows 0 0 "$E2E_TMP"/scene?.png
+check "the watcher starts the saver after the wait without input" \
+  wait_for $((WAIT * 2)) screen_shows 0 0 "$E2E_TMP"/scene?.png
 check "the program that replaced the watcher's own is the one started" \
   grep -qx '/s' "$E2E_TMP/upgraded.txt"
 DISPLAY=$SCREEN1 check "and the second screen's watcher starts a saver there" \
-  wait_for 20 screen_shows 0 0 "$E2E_TMP"/scene?.png
+  wait_for $((WAIT * 2)) screen_shows 0 0 "$E2E_TMP"/scene?.png
+DISPLAY=unix$DISPLAY.0 timeout $((5 * E2E_STRETCH)) "$VEXLAR" --idle 1 >"$E2E_TMP/second.txt" 2>&1
+check "a second watcher on the display, however DISPLAY spells it, ends at once" test $? = 0
+check "saying why" grep -q "an idle watcher runs on this display already" "$E2E_TMP/second.txt"
 # saver_runs PID, saver_ends SECONDS PID: of a saver that was found.
 saver_runs() { [ -n "$1" ] && running "$1"; }
 saver_ends() { [ -n "$2" ] && wait_for "$1" gone "$2"; }

@@ -28,11 +28,14 @@ leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
   grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
 covered() { [ "$(pixel 1 1)" = "$leaf" ]; }
 
+# The music is looked at every ten seconds; the tests' build of the program
+# looks every second, so that the test need not sleep through the looks.
+# Tune 1 ends after a second and the synthesiser's last notes fade for two
+# more; eight seconds and as many looks in, tune 2 has been tried.
+export VEXLAR_TEST_TIME_DIVISOR=10
 start_vexlar /s
 check "the saver covers the screen" wait_for 5 covered
-# The music is looked at every ten seconds; by the second look tune 1 has
-# long ended and tune 2 has been tried.
-check "the saver runs on once tune 2 fails to play" stays_running 25 "$VEXLAR_PID"
+check "the saver runs on once tune 2 fails to play" stays_running 8 "$VEXLAR_PID"
 check "and still covers the screen" covered
 first=$(import -window root png:- | md5sum)
 check "the images still move" \

@@ -69,7 +69,7 @@ check "the rest of the host is black" black_around_cel 100 80
 first=$(shown_cel 100 80)
 check "the image turns" wait_for 3 turns "$first"
 echo destroy >&"$HOST_IN"
-check "destroying the host ends the preview within a second" ends_within 1 "$VEXLAR_PID"
+check "destroying the host ends the preview" ends_within 1 "$VEXLAR_PID"
 check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
 
 # The id as the saver frameworks write it, in hexadecimal, names the same
@@ -105,7 +105,7 @@ start_vexlar /p "$HOST"
 check "the preview also stands in a host inside a dialog" wait_for 5 embedded
 check "and draws there" wait_for 3 shows_a_cel $((200 + 24)) $((150 + 24))
 echo destroy >&"$HOST_IN"
-check "destroying the dialog ends the preview within a second" ends_within 1 "$VEXLAR_PID"
+check "destroying the dialog ends the preview" ends_within 1 "$VEXLAR_PID"
 
 # The host's owner killed outright: the X server takes the window away.
 start_host --at 100,80
@@ -113,14 +113,14 @@ start_vexlar /p "$HOST"
 wait_for 5 embedded
 kill -9 "$HOST_PID"
 wait "$HOST_PID" 2>/dev/null  # quietly: the shell would report the kill
-check "killing the host's owner ends the preview within a second" ends_within 1 "$VEXLAR_PID"
+check "killing the host's owner ends the preview" ends_within 1 "$VEXLAR_PID"
 
 # The host's owner closes its connection and lives on.
 start_host --at 100,80
 start_vexlar /p "$HOST"
 wait_for 5 embedded
 echo disconnect >&"$HOST_IN"
-check "the host's connection closing ends the preview within a second" \
+check "the host's connection closing ends the preview" \
   ends_within 1 "$VEXLAR_PID"
 check "while the host's owner lives on" running "$HOST_PID"
 kill "$HOST_PID"

@@ -36,7 +36,7 @@ check "the first one goes on" running "$VEXLAR_PID"
 xdotool mousemove 400 300 mousemove 410 320 mousemove 100 100
 check "mouse motion does not end the run" stays_running 1 "$VEXLAR_PID"
 xdotool key space
-check "a key ends the run within a second" wait_for 1 gone "$VEXLAR_PID"
+check "a key ends the run" wait_for 1 gone "$VEXLAR_PID"
 
 start_vexlar /s
 wait_for 5 started

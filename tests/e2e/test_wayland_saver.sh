@@ -47,7 +47,7 @@ wait "$HOLDER"
 check "a key held when the saver started does not end it" stays_running 1 "$VEXLAR_PID"
 
 check "no second saver on the same display: it ends at once" \
-  timeout 5 "$VEXLAR" /s
+  timeout $((5 * E2E_STRETCH)) "$VEXLAR" /s
 check "the first saver goes on" running "$VEXLAR_PID"
 
 point_at 300,200

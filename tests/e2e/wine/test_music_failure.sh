@@ -4,6 +4,9 @@
 # MIDI device, so the tunes of the build's data fail to play; and a copy of
 # the program whose data lacks the tunes altogether fails to open them.
 source "$(dirname "$0")/lib.sh" "$1"
+# The music is looked at every ten seconds; the tests' build of the program
+# looks every second, so that the test need not sleep through the look.
+export VEXLAR_TEST_TIME_DIVISOR=10
 start_xvfb 800x600
 settings "musicchoice= 0" "background= 0"
 
@@ -19,10 +22,10 @@ moving() {
 }
 
 # silent_run WHAT: the run covers the screen and goes on past the music's
-# ten-second look, with its images moving and no box, until a key.
+# first looks, with its images moving and no box, until a key.
 silent_run() {
   check "$1: the saver covers the screen" wait_for 20 covered
-  check "$1: the saver runs on past the music's first look" stays_running 11 "$VEXLAR_PID"
+  check "$1: the saver runs on past the music's first look" stays_running 3 "$VEXLAR_PID"
   check "$1: no box appears" one_window
   check "$1: it still covers the screen" covered
   check "$1: the images still move" moving
