@@ -14,7 +14,14 @@ E2E_PIDS=()
 E2E_FAILURES=0
 XVFB_OPTIONS=()
 
+# Bash runs the EXIT trap also in a subshell of the test (a function run in
+# the background, a step between fork and exec) that a signal ends; only the
+# test's own end may end its processes and remove its folder.
+E2E_SHELL=$BASHPID
+in_test_shell() { [ "$BASHPID" = "$E2E_SHELL" ]; }
+
 e2e_cleanup() {
+  in_test_shell || return 0
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
   wait 2>/dev/null

@@ -12,6 +12,7 @@ unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
 
 SWAY_DIR=$(mktemp -d /tmp/vexlar-sway.XXXXXX)
 wayland_cleanup() {
+  in_test_shell || return 0
   e2e_cleanup
   rm -rf "$SWAY_DIR"
 }

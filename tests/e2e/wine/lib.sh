@@ -67,6 +67,7 @@ mkdir -p "$APPDATA_DIR/Vexlar"
 # The Wine server goes first, with every Windows process of this prefix;
 # then the Linux helpers end the rest and remove the test's folder.
 wine_cleanup() {
+  in_test_shell || return 0
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
   e2e_cleanup
