@@ -68,8 +68,9 @@ check "nothing was printed" test ! -s "$E2E_TMP/out.txt"
 
 # From the moment the black cover shows, a key or a click ends the run as
 # later. A sprite sheet that claims 5000 x 5000 pixels from a few bytes
-# keeps the start busy long after the cover shows: the input comes while
-# the screen is still black, before the scenes.
+# keeps the start busy long after the cover shows, and the program is held
+# still while the input comes, so that however quick or slow the machine,
+# the input comes while the screen is still black, before the scenes.
 SLOW=$E2E_TMP/slow
 mkdir -p "$SLOW/bin/data"
 cp "$VEXLAR" "$SLOW/bin/vexlar"
@@ -81,8 +82,10 @@ for input in "key space" "click 1"; do
   VEXLAR_PID=$!
   E2E_PIDS+=("$VEXLAR_PID")
   check "$input on the cover: the cover shows" wait_for 10 covered
+  kill -STOP "$VEXLAR_PID"
+  check "$input on the cover: it comes while the screen is black" test "$(pixel 1 1)" = 000000
   xdotool mousemove 400 300 $input
-  check "$input on the cover: it came while the screen was black" test "$(pixel 1 1)" = 000000
+  kill -CONT "$VEXLAR_PID"
   check "$input on the cover: the run ends with status 0" ends_within 60 "$VEXLAR_PID"
 done
 finish
