@@ -37,4 +37,25 @@ class GnomeIdleWatch {
   std::function<void()> idle_, resumed_, lost_;
 };
 
+// The watch lives in a module of its own (vexlar-gnome-idle.so), whose
+// entry points are looked up by these names; the program opens it through
+// OpenGnomeIdleWatch, and never calls the class above directly.
+extern "C" {
+using OpenGnomeIdleFunction = GnomeIdleWatch* (*)(EventLoop& loop, int milliseconds,
+                                                  std::function<void()> idle,
+                                                  std::function<void()> resumed,
+                                                  std::function<void()> lost, std::string* why);
+using CloseGnomeIdleFunction = void (*)(GnomeIdleWatch* watch);
+}
+inline constexpr const char* kOpenGnomeIdle = "vx_open_gnome_idle";
+inline constexpr const char* kCloseGnomeIdle = "vx_close_gnome_idle";
+
+using GnomeIdleHandle = std::unique_ptr<GnomeIdleWatch, CloseGnomeIdleFunction>;
+
+// GnomeIdleWatch::Open through the module: null, with the reason in *why,
+// when the module cannot be loaded or there is no monitor. The idle watcher.
+GnomeIdleHandle OpenGnomeIdleWatch(EventLoop& loop, int milliseconds, std::function<void()> idle,
+                                   std::function<void()> resumed, std::function<void()> lost,
+                                   std::string* why);
+
 }  // namespace vx::platform

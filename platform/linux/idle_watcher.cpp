@@ -265,13 +265,13 @@ int RunIdleWatcher(int minutes) {
   std::string noLayerShell;
   std::unique_ptr<WaylandDisplay> wayland = WaylandDisplay::Open(loop, &noLayerShell);
   std::unique_ptr<X11IdleWatch> x11;
-  std::unique_ptr<GnomeIdleWatch> gnome;
+  GnomeIdleHandle gnome(nullptr, nullptr);
   if (wayland) {
     // GNOME's mutter has no idle protocol but a monitor on the session bus.
     std::string noMonitor;
     if (!wayland->WatchIdle(milliseconds, start, resumed) &&
-        !(gnome = GnomeIdleWatch::Open(loop, milliseconds, start, resumed, LostGnomeMonitor,
-                                       &noMonitor))) {
+        !(gnome = OpenGnomeIdleWatch(loop, milliseconds, start, resumed, LostGnomeMonitor,
+                                     &noMonitor))) {
       std::fprintf(stderr,
                    "vexlar: this Wayland compositor tells no idle time: it offers neither "
                    "ext-idle-notify-v1 nor org_kde_kwin_idle, and %s; use its own idle "

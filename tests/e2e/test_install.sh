@@ -16,6 +16,7 @@ for f in bin/vexlar share/vexlar/potsprite.bmp share/vexlar/lanfa1.Mid share/man
          share/doc/vexlar/examples/vexlar-idle.desktop \
          share/doc/vexlar/copyright share/doc/vexlar/changelog.gz share/doc/vexlar/README.Debian \
          libexec/vexlar/vexlar-music.so libexec/vexlar/vexlar-dialogs.so \
+         libexec/vexlar/vexlar-gnome-idle.so \
          share/xscreensaver/config/vexlar.xml libexec/xscreensaver/vexlar; do
   check "installed: $f" test -s "$PREFIX/$f"
 done
@@ -141,8 +142,8 @@ check "the package holds the gzipped man page" gzip -t "$E2E_TMP/root/usr/share/
 zcat "$MAN" | sed -n '/^\.SH FILES/,/^\.SH /p' | sed -n 's/^\.I \(\/usr\/[^ ]*\)$/\1/p' |
   sed 's/\\-/-/g' >"$E2E_TMP/files.txt"
 check "the manual's FILES names the program, its modules and its data" \
-  test "$(grep -c '^/usr/\(bin/vexlar\|libexec/vexlar/vexlar-dialogs.so\|libexec/vexlar/vexlar-music.so\|share/vexlar/\)$' \
-    "$E2E_TMP/files.txt")" = 4
+  test "$(grep -c '^/usr/\(bin/vexlar\|libexec/vexlar/vexlar-\(dialogs\|music\|gnome-idle\).so\|share/vexlar/\)$' \
+    "$E2E_TMP/files.txt")" = 5
 while read -r named; do
   check "the package holds $named, which the manual names" test -e "$E2E_TMP/root$named"
 done <"$E2E_TMP/files.txt"
