@@ -11,18 +11,9 @@ BUILD=${1:-$(dirname "$0")/../build}
 source "$(dirname "$0")/../tests/e2e/lib.sh" "$BUILD/vexlar"
 RUNS=${2:-20}
 printf '[Vexlar]\nmusicchoice= 0\n' >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
-export HOME=$E2E_TMP/home
-mkdir -p "$HOME/.config/pulse"
-echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
 start_xvfb 800x600
 ROOT=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
-if command -v pulseaudio >/dev/null; then
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
-    -L "module-null-sink sink_name=vexlar_bench" -L module-native-protocol-unix \
-    >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 10 pactl info || echo "no sound server: the tunes play into the silent pump"
-fi
+start_sound_server
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 full_screen() {

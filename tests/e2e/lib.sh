@@ -176,15 +176,35 @@ count_windows() {
     END { print n + 0 }'
 }
 
-# ends_within SECONDS PID: the process, a child of the test, ends in time and
-# with status 0. One that does not is killed, so that the test goes on.
-ends_within() {
-  if ! wait_for "$1" gone "$2"; then
-    kill -9 "$2"
-    wait "$2" 2>/dev/null
+# ends_with SECONDS STATUS PID: the process, a child of the test, ends in
+# time and with that status. One that does not end is killed, so that the
+# test goes on.
+ends_with() {
+  if ! wait_for "$1" gone "$3"; then
+    kill -9 "$3"
+    wait "$3" 2>/dev/null
     return 1
   fi
-  wait "$2"
+  wait "$3"
+  [ $? = "$2" ]
+}
+# ends_within SECONDS PID: the same, with status 0.
+ends_within() { ends_with "$1" 0 "$2"; }
+
+# start_sound_server: a PulseAudio server of the test's own, its sink a
+# null one, for runs whose tunes play as they would on a desktop; HOME
+# becomes the test's, so that no client starts the user's server. Where
+# there is no PulseAudio the tunes play into the silent pump.
+start_sound_server() {
+  export HOME=$E2E_TMP/home
+  mkdir -p "$HOME/.config/pulse"
+  echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
+  command -v pulseaudio >/dev/null || return 0
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+    -L "module-null-sink sink_name=vexlar_test" -L module-native-protocol-unix \
+    >"$E2E_TMP/pulse.txt" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 pactl info || echo "no sound server: the tunes play into the silent pump"
 }
 
 # centred OUTER INNER: where a length INNER starts when centred in OUTER,

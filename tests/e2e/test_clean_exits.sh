@@ -26,19 +26,9 @@ cp "$BUILD"/data/*.bmp "$BUILD"/data/*.Mid "$INST/data/"
 VEXLAR=$INST/vexlar
 printf '[Vexlar]\nmusicchoice= 0\n' >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
 
-export HOME=$E2E_TMP/home
-mkdir -p "$HOME/.config/pulse"
-echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
 start_xvfb 800x600
 ROOT=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
-# The tunes play into a sound server's null sink, as they would on a desktop.
-if command -v pulseaudio >/dev/null; then
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
-    -L "module-null-sink sink_name=vexlar_test" -L module-native-protocol-unix \
-    >"$E2E_TMP/pulse.txt" 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 10 pactl info || echo "no sound server: the tunes play into the silent pump"
-fi
+start_sound_server
 windows() { xwininfo -root -children | grep -c '^ *0x'; }
 baseline=$(windows)
 

@@ -22,17 +22,6 @@ E2E_PIDS=()
 # file open); lock_file PID: that file.
 lock_file() { for fd in /proc/"$1"/fd/*; do readlink "$fd"; done 2>/dev/null | grep 'vexlar-idle'; }
 holds_lock() { lock_file "$1" >/dev/null; }
-# ends_with SECONDS STATUS PID: the process, a child of the test, ends in
-# time and with that status.
-ends_with() {
-  if ! wait_for "$1" gone "$3"; then
-    kill -9 "$3"
-    wait "$3" 2>/dev/null
-    return 1
-  fi
-  wait "$3"
-  [ $? = "$2" ]
-}
 
 # A watcher whose X server goes away ends at once rather than at its next
 # check a minute later, and leaves the display's watcher lock to the next
