@@ -72,6 +72,9 @@ try_for() {
 
 # start_vexlar ARGS...: starts the program in the background; sets VEXLAR_PID.
 start_vexlar() {
+  # Emptied before the fork: the run's own redirection comes only after it,
+  # and until then the last run's lines would seem to be this one's.
+  : >"$E2E_TMP/out.txt"
   "$VEXLAR" "$@" >"$E2E_TMP/out.txt" 2>&1 &
   VEXLAR_PID=$!
   E2E_PIDS+=("$VEXLAR_PID")

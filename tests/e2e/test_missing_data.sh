@@ -15,6 +15,9 @@ start_xvfb 320x240
 hack_run() {
   local binary=$1
   shift
+  # Emptied here, not by the run's own redirection, which happens only once
+  # it is forked: until then the last run's lines would seem to be this one's.
+  : >"$E2E_TMP/err.txt"
   "$@" "$binary" -root >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
   VEXLAR_PID=$!
   E2E_PIDS+=("$VEXLAR_PID")
