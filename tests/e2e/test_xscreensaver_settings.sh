@@ -240,8 +240,10 @@ session=(env -i "DISPLAY=$DISPLAY" "HOME=$NEW_HOME" "PATH=$PREFIX/bin:/usr/bin:/
 "${as_user[@]}" "${session[@]}" xscreensaver --no-splash --verbose >"$E2E_TMP/daemon.txt" 2>&1 &
 DAEMON=$!
 E2E_PIDS+=("$DAEMON")
-wait_for 10 "${as_user[@]}" "${session[@]}" xscreensaver-command -version
-"${as_user[@]}" "${session[@]}" xscreensaver-command -select 1 >/dev/null
+# A new user's daemon answers commands only once its first helpers are up,
+# which on a busy machine can take minutes: the choice is asked for until it
+# is taken.
+wait_for 40 "${as_user[@]}" "${session[@]}" xscreensaver-command -select 1
 new_users_hack() {
   local pid
   for pid in $(descendants "$DAEMON"); do
