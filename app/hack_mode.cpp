@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/starter.h"
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 
 namespace vx {
 

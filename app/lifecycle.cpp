@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "app/starter.h"
-#include "platform/forms.h"
-#include "platform/guard.h"
-#include "platform/number.h"
+#include "platform/window/forms.h"
+#include "platform/window/guard.h"
+#include "platform/formats/number.h"
 #include "platform/saver_system.h"
 
 namespace vx {

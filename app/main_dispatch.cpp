@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "app/starter.h"
-#include "platform/guard.h"
-#include "platform/number.h"
+#include "platform/window/guard.h"
+#include "platform/formats/number.h"
 #include "platform/saver_system.h"
 
 namespace vx {

@@ -1,6 +1,6 @@
 #include "app/starter.h"
 #include "config/configuration.h"
-#include "platform/guard.h"
+#include "platform/window/guard.h"
 
 namespace vx {
 

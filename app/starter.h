@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/platform.h"
 #include "preview/preview_screen.h"
 #include "saver/framed_saver.h"

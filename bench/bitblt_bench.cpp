@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/blit.h"
-#include "platform/surface.h"
+#include "platform/drawing/blit.h"
+#include "platform/drawing/surface.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/null/null_platform.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "saver/scene.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/profile_file.h"
+#include "platform/formats/profile_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/messageentry.h"
-#include "platform/guard.h"
+#include "platform/window/guard.h"
 
 namespace vx {
 

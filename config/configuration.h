@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/window/controls.h"
+#include "platform/window/forms.h"
 #include "state/settings.h"
 
 namespace vx {

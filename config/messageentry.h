@@ -2,8 +2,8 @@
 // options dialog's "Change" button.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/window/controls.h"
+#include "platform/window/forms.h"
 #include "state/settings.h"
 
 namespace vx {

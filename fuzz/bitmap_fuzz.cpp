@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "scratch.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "platform/bitmap_file.h"
-#include "platform/bmp_header.h"
+#include "platform/formats/bmp_header.h"
 
 namespace {
 

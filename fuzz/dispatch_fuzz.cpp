@@ -19,7 +19,7 @@
 
 #include "app/starter.h"
 #include "scratch.h"
-#include "platform/number.h"
+#include "platform/formats/number.h"
 #include "platform/testing/null_test_platform.h"
 #include "preview/preview_screen.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "scratch.h"
-#include "platform/number.h"
+#include "platform/formats/number.h"
 
 namespace {
 

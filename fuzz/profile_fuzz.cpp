@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "scratch.h"
-#include "platform/profile_file.h"
+#include "platform/formats/profile_file.h"
 
 namespace {
 

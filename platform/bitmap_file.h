@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 
 namespace vx::platform {
 

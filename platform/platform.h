@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 
 namespace vx::platform {
 

@@ -8,7 +8,7 @@ namespace vx::platform {
 
 class Random {
  public:
-  // From the clock and the process id: Main, once per run.
+  // From the clock and the system's entropy: Main, once per run.
   void Randomize();
   void Seed(uint64_t seed) { generator_.seed(seed); }
   // Uniform in [0, 1): every double on the 2^-53 grid, never 1 itself.

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/guard.h"
-#include "platform/number.h"
+#include "platform/window/guard.h"
+#include "platform/formats/number.h"
 
 namespace vx {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "state/run_state.h"
 #include "state/sprite.h"
 #include "surfaces/surfaces.h"

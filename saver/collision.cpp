@@ -3,8 +3,8 @@
 // apart from a partner when it has not moved at all.
 #include <cstdlib>
 
-#include "platform/guard.h"
-#include "platform/number.h"
+#include "platform/window/guard.h"
+#include "platform/formats/number.h"
 #include "saver/scene.h"
 
 namespace vx {

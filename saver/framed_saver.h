@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "saver/scene.h"
 #include "state/settings.h"
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/guard.h"
+#include "platform/window/guard.h"
 #include "platform/platform.h"
 
 namespace vx {

@@ -1,7 +1,7 @@
 #include "saver/scene.h"
 
-#include "platform/guard.h"
-#include "platform/number.h"
+#include "platform/window/guard.h"
+#include "platform/formats/number.h"
 
 namespace vx {
 

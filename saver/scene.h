@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "state/settings.h"
 #include "state/sprite.h"
 #include "surfaces/surfaces.h"

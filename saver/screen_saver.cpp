@@ -1,6 +1,6 @@
 #include "saver/screen_saver.h"
 
-#include "platform/guard.h"
+#include "platform/window/guard.h"
 #include "platform/product_time.h"
 #include "platform/saver_system.h"
 

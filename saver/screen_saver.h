@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "saver/music.h"
 #include "saver/scene.h"
 #include "state/run_state.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/guard.h"
-#include "platform/number.h"
-#include "platform/profile_file.h"
+#include "platform/window/guard.h"
+#include "platform/formats/number.h"
+#include "platform/formats/profile_file.h"
 
 namespace vx {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/profile_file.h"
+#include "platform/formats/profile_file.h"
 
 namespace vx {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/guard.h"
-#include "platform/number.h"
+#include "platform/window/guard.h"
+#include "platform/formats/number.h"
 
 namespace vx {
 

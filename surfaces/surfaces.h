@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "state/settings.h"
 
 namespace vx {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/starter.h"
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/testing/bmp.h"
 #include "platform/testing/null_test_platform.h"
 

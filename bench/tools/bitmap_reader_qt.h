@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 
 namespace vx::bench {
 

@@ -13,7 +13,7 @@
 
 #include "config/configuration.h"
 #include "config/messageentry.h"
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/testing/ui_driver.h"
 #include "platform/testing/dialog_test_platform.h"
 #include "state/settings.h"

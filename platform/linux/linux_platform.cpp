@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/music/music_module.h"
 #include "platform/posix/instance_lock.h"
 #include "platform/posix/modules.h"
 #include "platform/posix/saver_system_linux.h"
 #include "platform/posix/text_freetype.h"
 #include "platform/saver_system.h"
-#include "platform/settings_place.h"
+#include "platform/posix/settings_place.h"
 
 namespace vx::platform {
 

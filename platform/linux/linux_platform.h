@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/bitmap_file.h"
-#include "platform/data_place.h"
+#include "platform/posix/data_place.h"
 #include "platform/platform.h"
 #include "platform/posix/dialogs.h"
 #include "platform/posix/display.h"

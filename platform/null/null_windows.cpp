@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/form_core.h"
+#include "platform/window/form_core.h"
 
 namespace vx::platform {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/window_system.h"
+#include "platform/window/controls.h"
+#include "platform/window/forms.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

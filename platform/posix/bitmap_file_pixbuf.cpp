@@ -23,8 +23,8 @@
 #include <utility>
 
 #include "platform/bitmap_file.h"
-#include "platform/bmp_header.h"
-#include "platform/bmp_plain.h"
+#include "platform/formats/bmp_header.h"
+#include "platform/formats/bmp_plain.h"
 #include "platform/posix/pixbuf_library.h"
 
 namespace vx::platform {

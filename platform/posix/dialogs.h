@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/posix/event_loop.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

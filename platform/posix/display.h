@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

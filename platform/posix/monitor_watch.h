@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/posix/event_loop.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 
 namespace vx::platform {
 

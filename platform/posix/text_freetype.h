@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 
 namespace vx::platform {
 

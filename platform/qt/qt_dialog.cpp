@@ -7,19 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_toolkit.h"
 
 namespace vx::platform {
-
-QImage OpaqueImage(const Surface& pixels) {
-  QImage image(pixels.Width(), pixels.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < pixels.Height(); ++y) {
-    const uint32_t* from = pixels.Bits() + static_cast<size_t>(y) * pixels.Width();
-    auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < pixels.Width(); ++x) to[x] = 0xFF000000u | from[x];
-  }
-  return image;
-}
 
 class FormWidget : public QWidget {
  public:

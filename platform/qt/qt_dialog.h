@@ -2,20 +2,14 @@
 // controls on it.
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 #include <memory>
 
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 
 class FormWidget;
-
-// A copy of the surface's pixels for Qt, opaque. A surface's pixels are
-// 0x00RRGGBB, but Qt copies Format_RGB32 images as they are, top byte
-// included, and a Wayland compositor then shows a zero there as see-through.
-QImage OpaqueImage(const Surface& pixels);
 
 class QtDialog : public NativeWindow {
  public:
@@ -48,12 +42,5 @@ class QtDialog : public NativeWindow {
  private:
   FormWidget* widget_;
 };
-
-// A control's widget on a parent: made by the dialog for AddControl.
-std::unique_ptr<ControlPeer> MakeQtControl(ControlKind kind, QWidget* parent, const Rect& rect,
-                                           const std::string& caption, Alignment alignment,
-                                           ControlEvents& events);
-// The parent widget controls go into when placed inside this one (a frame).
-QWidget* ContainerWidget(ControlPeer& container);
 
 }  // namespace vx::platform

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/window/controls.h"
+#include "platform/window/forms.h"
 
 namespace vx::testing {
 

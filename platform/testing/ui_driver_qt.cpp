@@ -11,7 +11,7 @@
 #include <QWindow>
 #include <stdexcept>
 
-#include "platform/form_core.h"
+#include "platform/window/form_core.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/testing/ui_driver.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/wayland/output_surface.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

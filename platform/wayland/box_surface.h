@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "platform/wayland/shm_presenter.h"
 #include "platform/wayland/wayland_display.h"
 

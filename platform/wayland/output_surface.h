@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "platform/wayland/protocols.h"
 #include "platform/wayland/shm_presenter.h"
 #include "platform/wayland/toplevel_role.h"

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 
 namespace vx::platform {
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/wayland/background_view.h"
 #include "platform/wayland/box_surface.h"
 #include "platform/wayland/output_surface.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/wayland/wayland_display.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

@@ -23,7 +23,7 @@ using std::min;
 #include <system_error>
 
 #include "platform/bitmap_file.h"
-#include "platform/bmp_header.h"
+#include "platform/formats/bmp_header.h"
 
 namespace vx::platform {
 namespace {

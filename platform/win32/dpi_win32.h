@@ -9,7 +9,7 @@
 // missing (Windows 7), the system's one DPI stands for every monitor's.
 #pragma once
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "platform/win32/system_headers.h"
 
 namespace vx::platform {

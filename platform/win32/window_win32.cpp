@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/form_core.h"
+#include "platform/window/form_core.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_win32.h"
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/window/controls.h"
+#include "platform/window/forms.h"
 #include "platform/win32/dpi_win32.h"
 #include "platform/win32/system_headers.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

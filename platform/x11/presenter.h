@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 
 namespace vx::platform {
 

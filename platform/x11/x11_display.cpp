@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/x11/presenter.h"
 #include "platform/x11/x11_view.h"
 #include "platform/x11/x11_window.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "platform/forms.h"
-#include "platform/window_system.h"
+#include "platform/window/forms.h"
+#include "platform/window/window_system.h"
 
 namespace vx::platform {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/surface.h"
+#include "platform/window/forms.h"
+#include "platform/drawing/surface.h"
 #include "platform/testing/bmp.h"
 #include "platform/testing/null_test_platform.h"
 #include "preview/preview_screen.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "platform/testing/null_test_platform.h"
 #include "saver/scene.h"
 

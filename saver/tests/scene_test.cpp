@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "platform/testing/null_test_platform.h"
 
 namespace vx {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "platform/testing/bmp.h"
 #include "platform/testing/null_test_platform.h"
 #include "surfaces/surfaces.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/null/null_platform.h"
-#include "platform/number.h"
+#include "platform/formats/number.h"
 #include "state/settings.h"
 
 namespace {

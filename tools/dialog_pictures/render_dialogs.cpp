@@ -8,7 +8,7 @@
 
 #include "config/configuration.h"
 #include "config/messageentry.h"
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/testing/dialog_test_platform.h"
 #include "platform/testing/ui_driver.h"
 #include "state/settings.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/bitmap_file.h"
-#include "platform/bmp_header.h"
-#include "platform/bmp_plain.h"
+#include "platform/formats/bmp_header.h"
+#include "platform/formats/bmp_plain.h"
 #include "platform/testing/bmp.h"
 #include "platform/testing/temp_folders.h"
 

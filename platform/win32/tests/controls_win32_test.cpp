@@ -17,7 +17,7 @@ using std::min;
 #include <map>
 #include <memory>
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 
 namespace vx::testing {
 namespace {

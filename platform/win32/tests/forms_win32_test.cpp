@@ -2,7 +2,7 @@
 // backend, checked through the system's own view of the windows.
 #include <algorithm>
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 #include "platform/win32/tests/win32_fixture.h"
 
 namespace vx::testing {

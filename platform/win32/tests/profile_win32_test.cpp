@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/profile_file.h"
+#include "platform/formats/profile_file.h"
 #include "platform/testing/temp_folders.h"
 #include "platform/win32/system_headers.h"
 

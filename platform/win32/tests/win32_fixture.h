@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/window/forms.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_win32.h"
 
