@@ -136,12 +136,8 @@ class Platform {
 
   // Runs a handler of a window, a control or a timer from the event loop.
   // Nothing it throws crosses the system's code: an error is reported on
-  // stderr with its text and stops there, and the end of the program as a
-  // test backend throws it is held until RethrowHeldEnd. The window core.
+  // stderr with its text and stops there. The window core.
   void RunHandler(const std::function<void()>& handler);
-  // Throws the end held since the last call, if there is one. A test
-  // driver, once the event it delivered has been handled.
-  void RethrowHeldEnd();
 
   // Loaded windows and foreign windows drawn in keep the program running;
   // when the last one is unloaded, the program ends. One destroyed without
@@ -160,19 +156,17 @@ class Platform {
   virtual void EndProgram(int status) = 0;
   // The backend's modal box.
   virtual void ShowBox(const std::string& text, const std::string& title) = 0;
+  // How RunHandler runs one handler: as it is. A backend whose End unwinds
+  // keeps that end here until the event has been delivered.
+  virtual void Deliver(const std::function<void()>& handler) { handler(); }
   // A box's text as one line on stderr, where no box can be shown.
   static void WriteMessageLine(const std::string& text, const std::string& title);
 
  private:
   Random random_;
   bool messagesToStderr_ = false;
-  bool heldEnd_ = false;
   int openWindows_ = 0;
 };
-
-// How a test backend ends the program: End throws it. It is no
-// std::exception, so no procedure's guard takes it for a failed step.
-struct EndOfProgram {};
 
 // A plain box with the program's name as its title.
 void PlainBox(Platform& platform, const std::string& text);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/null/held_end.h"
 #include "platform/null/null_sequencer.h"
 #include "platform/null/null_windows.h"
 #include "platform/platform.h"
@@ -82,10 +83,17 @@ class NullPlatform : public Platform {
   NullSaverSystem system;
   NullWindowSystem windows;
 
+  // Throws the end a handler held, once the event it handled is delivered.
+  void RethrowHeldEnd() { heldEnd_.Rethrow(); }
+
  protected:
   // Counts the end and throws EndOfProgram.
   [[noreturn]] void EndProgram(int status) override;
   void ShowBox(const std::string& text, const std::string& title) override;
+  void Deliver(const std::function<void()>& handler) override { heldEnd_.Run(handler); }
+
+ private:
+  HeldEnd heldEnd_;
 };
 
 }  // namespace vx::platform

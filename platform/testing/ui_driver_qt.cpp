@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "platform/null/null_platform.h"
 #include "platform/window/form_core.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/testing/ui_driver.h"
@@ -68,6 +69,12 @@ Qt::Key QtKey(Key key) {
   return Qt::Key_unknown;
 }
 
+// The dialogs under test run on the test backend: the end of the program a
+// handler held comes out once the toolkit has delivered the event.
+void RethrowHeldEnd(platform::Platform& platform) {
+  if (auto* test = dynamic_cast<platform::NullPlatform*>(&platform)) test->RethrowHeldEnd();
+}
+
 }  // namespace
 
 void ProcessEvents(platform::Platform& platform, int milliseconds) {
@@ -75,7 +82,7 @@ void ProcessEvents(platform::Platform& platform, int milliseconds) {
   clock.start();
   do {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    platform.RethrowHeldEnd();
+    RethrowHeldEnd(platform);
   } while (clock.elapsed() < milliseconds);
 }
 
@@ -87,25 +94,25 @@ void Click(const platform::Control& control) {
   const QPoint at =
       marked ? QPoint(widget->height() / 2, widget->height() / 2) : widget->rect().center();
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-  PlatformOf(control).RethrowHeldEnd();
+  RethrowHeldEnd(PlatformOf(control));
 }
 
 void PressKey(platform::Form& window, Key key) {
   QTest::keyClick(Keyboard(window), QtKey(key));
-  window.platform().RethrowHeldEnd();
+  RethrowHeldEnd(window.platform());
 }
 
 void Type(platform::Form& window, const std::string& text) {
   for (char c : text) {
     if (c < ' ' || c > '~') throw std::invalid_argument("only printable ASCII can be typed");
     QTest::keyClick(Keyboard(window), c);
-    window.platform().RethrowHeldEnd();
+    RethrowHeldEnd(window.platform());
   }
 }
 
 void CloseWindow(platform::Form& window) {
   Widget(window)->close();
-  window.platform().RethrowHeldEnd();
+  RethrowHeldEnd(window.platform());
 }
 
 bool IsActive(const platform::Form& window) { return Widget(window)->isActiveWindow(); }

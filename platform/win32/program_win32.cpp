@@ -389,10 +389,9 @@ void Win32Platform::ShowBox(const std::string& text, const std::string& title) {
 
 void Win32Platform::EndProgram(int status) {
   GiveOwnerBack();
-  if (options_.endHook) {
-    options_.endHook(status);
-    throw EndOfProgram();  // an end hook that returns still must not come back here
-  }
+  // A test's hook throws, and its program goes on; one that returns ends
+  // the process as ever.
+  if (options_.endHook) options_.endHook(status);
   // The music stops with its device; windows, timers and the lock go with
   // the process.
   sequencer_.reset();

@@ -38,7 +38,7 @@ class Win32Platform : public Platform {
     HWND dialogOwner = nullptr;
     // Tests: boxes go here instead of onto the screen.
     std::function<void(const std::string& title, const std::string& text)> messageSink;
-    // Tests: runs instead of ending the process, and must throw.
+    // Tests: runs first, and throws to end the test instead of the process.
     std::function<void(int status)> endHook;
   };
 

@@ -24,18 +24,12 @@ constexpr int kShortestInterval = 10;
 
 void Platform::RunHandler(const std::function<void()>& handler) {
   try {
-    handler();
-  } catch (const EndOfProgram&) {
-    heldEnd_ = true;
+    Deliver(handler);
   } catch (const std::exception& error) {
     // The procedures guard the steps they can fail at; what still reaches
     // here is a fault of the program, said where someone can read it.
     std::fprintf(stderr, "vexlar: %s\n", error.what());
   }
-}
-
-void Platform::RethrowHeldEnd() {
-  if (std::exchange(heldEnd_, false)) throw EndOfProgram();
 }
 
 void Platform::WindowUnloaded() {

@@ -14,6 +14,7 @@
 #include "config/configuration.h"
 #include "config/messageentry.h"
 #include "platform/win32/dpi_win32.h"
+#include "platform/win32/tests/test_win32_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_win32.h"
 
@@ -138,7 +139,6 @@ class DialogsAtDpi : public ::testing::Test {
     options.messageSink = [&boxes](const std::string& title, const std::string& text) {
       boxes.push_back(title + ": " + text);
     };
-    options.endHook = [](int) { throw platform::EndOfProgram(); };
     return options;
   }
 
@@ -190,7 +190,7 @@ class DialogsAtDpi : public ::testing::Test {
   }
 
   std::vector<std::string> boxes_;
-  platform::Win32Platform platform_;
+  platform::TestWin32Platform platform_;
   Settings settings_;
   std::unique_ptr<Configuration> dialog_;
 };
@@ -297,7 +297,7 @@ TEST_F(DialogsAtDpi, OwnedByTheSettingsWindowTheDialogsAreTopmost) {
   platform::Win32Platform::Options options = Options(boxes);
   options.dialogOwner = settings;
   {
-    platform::Win32Platform owned(options);
+    platform::TestWin32Platform owned(options);
     Configuration dialog(owned, settings_);
     dialog.Load();
     Pump();

@@ -13,6 +13,7 @@
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folders.h"
 #include "platform/win32/sequencer_mci.h"
+#include "platform/win32/tests/test_win32_platform.h"
 #include "platform/win32/win32_platform.h"
 
 namespace vx::platform {
@@ -23,7 +24,6 @@ Win32Platform::Options Recorded(std::vector<std::string>* boxes) {
   options.messageSink = [boxes](const std::string& title, const std::string& text) {
     boxes->push_back(title + ": " + text);
   };
-  options.endHook = [](int) { throw EndOfProgram(); };
   return options;
 }
 
@@ -34,13 +34,13 @@ TEST(InstanceLock, HeldElsewhereIsRefusedAndFreedWhenItsHolderEnds) {
   std::vector<std::string> boxes;
   std::promise<void> taken, release;
   std::thread holder([&] {
-    Win32Platform other(Recorded(&boxes));
+    TestWin32Platform other(Recorded(&boxes));
     EXPECT_TRUE(other.TakeInstanceLock());
     taken.set_value();
     release.get_future().wait();
   });
   taken.get_future().wait();
-  Win32Platform mine(Recorded(&boxes));
+  TestWin32Platform mine(Recorded(&boxes));
   EXPECT_FALSE(mine.TakeInstanceLock()) << "a saver already runs";
   release.set_value();
   holder.join();
@@ -50,7 +50,7 @@ TEST(InstanceLock, HeldElsewhereIsRefusedAndFreedWhenItsHolderEnds) {
 
 TEST(Places, SettingsLiveInTheRoamingApplicationData) {
   std::vector<std::string> boxes;
-  Win32Platform platform(Recorded(&boxes));
+  TestWin32Platform platform(Recorded(&boxes));
   {
     testing::ScopedEnv appData("APPDATA", "C:\\Users\\someone\\AppData\\Roaming");
     EXPECT_EQ(platform.SettingsDirectory(),
@@ -67,7 +67,7 @@ TEST(Places, SettingsLiveInTheRoamingApplicationData) {
 
 TEST(Boxes, GoToTheSinkAndTheEndThrowsInTests) {
   std::vector<std::string> boxes;
-  Win32Platform platform(Recorded(&boxes));
+  TestWin32Platform platform(Recorded(&boxes));
   PlainBox(platform, "hello");
   EXPECT_EQ(boxes, (std::vector<std::string>{"Vexlar: hello"}));
   EXPECT_THROW(platform.End(3), EndOfProgram);
@@ -79,7 +79,7 @@ TEST(Boxes, GoToTheSinkAndTheEndThrowsInTests) {
 
 TEST(Text, IsDrawnInItsColoursAndGrowsWithTheLine) {
   std::vector<std::string> boxes;
-  Win32Platform platform(Recorded(&boxes));
+  TestWin32Platform platform(Recorded(&boxes));
   TextStyle style;
   style.foreground = 0x0000FF;
   style.background = 0xFFFF00;
@@ -103,7 +103,7 @@ TEST(Text, IsDrawnInItsColoursAndGrowsWithTheLine) {
 
 TEST(Monitors, ThePrimaryComesFirstAndEveryOneHasASize) {
   std::vector<std::string> boxes;
-  Win32Platform platform(Recorded(&boxes));
+  TestWin32Platform platform(Recorded(&boxes));
   const std::vector<Rect> monitors = platform.Monitors();
   ASSERT_FALSE(monitors.empty());
   EXPECT_EQ(monitors[0].x, 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/window/forms.h"
+#include "platform/win32/tests/test_win32_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/window_win32.h"
 
@@ -26,7 +27,6 @@ class Win32Fixture : public ::testing::Test {
     options.messageSink = [&boxes](const std::string& title, const std::string& text) {
       boxes.push_back(title + ": " + text);
     };
-    options.endHook = [](int) { throw platform::EndOfProgram(); };
     return options;
   }
 
@@ -71,7 +71,7 @@ class Win32Fixture : public ::testing::Test {
   }
 
   std::vector<std::string> boxes_;
-  platform::Win32Platform platform_;
+  platform::TestWin32Platform platform_;
 };
 
 // A window that counts what happens to it.
