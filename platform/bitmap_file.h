@@ -21,6 +21,9 @@ namespace vx::platform {
 // picture of more pixels than any scene can use (kMaxPicturePixels, an 8K
 // monitor's worth). Needs no application object.
 BitmapLoad LoadBitmapFile(const std::filesystem::path& file);
+// Each system's reader behind LoadBitmapFile, which takes its running out
+// of memory for a picture too large.
+BitmapLoad ReadBitmapFile(const std::filesystem::path& file);
 
 // Reads a picture of any format the system's decoder knows (PNG, BMP) at
 // its own size; empty when it cannot be read. Only plain files are read: a

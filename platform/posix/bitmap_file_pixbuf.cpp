@@ -169,7 +169,9 @@ const char* NotAFile(mode_t mode) {
   return "not a file";
 }
 
-BitmapLoad Read(const std::filesystem::path& file) {
+}  // namespace
+
+BitmapLoad ReadBitmapFile(const std::filesystem::path& file) {
   if (file.empty()) return Refused(BitmapError::kMissing);
   // Only a regular file is opened: opening a pipe could wait for a writer,
   // and opening a device can act on it (a tape rewinds).
@@ -232,16 +234,6 @@ BitmapLoad Read(const std::filesystem::path& file) {
   }
   return {Surface::FromPixels(header.width, header.rows, Convert(*pixbuf, picture)),
           BitmapError::kNone};
-}
-
-}  // namespace
-
-BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
-  try {
-    return Read(file);
-  } catch (const std::bad_alloc&) {
-    return Refused(BitmapError::kTooLarge);
-  }
 }
 
 Surface LoadPictureFile(const std::filesystem::path& file) {

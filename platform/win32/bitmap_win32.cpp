@@ -102,7 +102,9 @@ bool DrawFileRows(const std::filesystem::path& file, uint64_t fileSize, int widt
   return ok;
 }
 
-BitmapLoad Read(const std::filesystem::path& file) {
+}  // namespace
+
+BitmapLoad ReadBitmapFile(const std::filesystem::path& file) {
   std::error_code error;
   if (!file.empty() && std::filesystem::is_directory(file, error)) {
     return {Surface(), BitmapError::kNotAFile, "a folder, not a file"};
@@ -123,16 +125,6 @@ BitmapLoad Read(const std::filesystem::path& file) {
                                    : LoadThroughSystem(file, width, height, pixels);
   if (!read) return Refused(BitmapError::kNotABitmap);
   return {Surface::FromPixels(width, height, std::move(pixels)), BitmapError::kNone};
-}
-
-}  // namespace
-
-BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
-  try {
-    return Read(file);
-  } catch (const std::bad_alloc&) {
-    return Refused(BitmapError::kTooLarge);
-  }
 }
 
 Surface LoadPictureFile(const std::filesystem::path& file) {

@@ -1,8 +1,17 @@
-#include <system_error>
-
 #include "platform/bitmap_file.h"
 
+#include <new>
+#include <system_error>
+
 namespace vx::platform {
+
+BitmapLoad LoadBitmapFile(const std::filesystem::path& file) {
+  try {
+    return ReadBitmapFile(file);
+  } catch (const std::bad_alloc&) {
+    return {Surface(), BitmapError::kTooLarge};
+  }
+}
 
 void BitmapPrefetch::Start(const std::filesystem::path& file) {
   try {
