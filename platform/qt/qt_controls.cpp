@@ -333,8 +333,6 @@ std::unique_ptr<ControlPeer> MakeQtControl(ControlKind kind, QWidget* parent, co
   return std::make_unique<QtControl>(kind, parent, rect, caption, alignment, events);
 }
 
-QWidget* ContainerWidget(ControlPeer& container) { return WidgetOf(container); }
-
 QWidget* WidgetOf(ControlPeer& control) {
   auto* qt = dynamic_cast<QtControl*>(&control);
   return qt != nullptr ? qt->widget() : nullptr;

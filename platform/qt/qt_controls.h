@@ -20,7 +20,5 @@ QImage OpaqueImage(const Surface& pixels);
 std::unique_ptr<ControlPeer> MakeQtControl(ControlKind kind, QWidget* parent, const Rect& rect,
                                            const std::string& caption, Alignment alignment,
                                            ControlEvents& events);
-// The parent widget controls go into when placed inside this one (a frame).
-QWidget* ContainerWidget(ControlPeer& container);
 
 }  // namespace vx::platform

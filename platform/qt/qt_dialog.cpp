@@ -100,7 +100,7 @@ QtDialog::QtDialog(WindowEvents& events) : widget_(new FormWidget(events)) {}
 
 QtDialog::~QtDialog() { delete widget_; }
 
-QWidget* QtDialog::widget() const { return widget_; }
+QWidget* QtDialog::form() const { return widget_; }
 
 void QtDialog::Show() {
   widget_->show();
@@ -166,13 +166,13 @@ void QtDialog::EmbedInto(intptr_t, int, int) {
 std::unique_ptr<ControlPeer> QtDialog::AddControl(ControlKind kind, ControlPeer* container,
                                                   const Rect& rect, const std::string& caption,
                                                   Alignment alignment, ControlEvents& events) {
-  QWidget* parent = container != nullptr ? ContainerWidget(*container) : widget_;
+  QWidget* parent = container != nullptr ? WidgetOf(*container) : widget_;
   return MakeQtControl(kind, parent, rect, caption, alignment, events);
 }
 
 QWidget* WidgetOf(NativeWindow& window) {
   auto* dialog = dynamic_cast<QtDialog*>(&window);
-  return dialog != nullptr ? dialog->widget() : nullptr;
+  return dialog != nullptr ? dialog->form() : nullptr;
 }
 
 }  // namespace vx::platform

@@ -37,7 +37,8 @@ class QtDialog : public NativeWindow {
                                           const Rect& rect, const std::string& caption,
                                           Alignment alignment, ControlEvents& events) override;
 
-  QWidget* widget() const;
+  // The top-level widget the dialog is.
+  QWidget* form() const;
 
  private:
   FormWidget* widget_;

@@ -20,8 +20,9 @@ namespace vx::platform {
 // toolkit of the process: asking again gives the same one.
 DialogToolkit* OpenQtDialogs(LoopCallbacks* loop, const char* platform);
 
-// A dialog's native window, and a control's: what a test driver reaches
-// through to click and type.
+// A dialog's native window, and a control's: a frame's widget is the parent
+// of the controls inside it, and a test driver reaches through them to click
+// and type.
 class QtDialog;
 QWidget* WidgetOf(NativeWindow& window);
 QWidget* WidgetOf(ControlPeer& control);
