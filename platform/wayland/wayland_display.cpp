@@ -312,7 +312,7 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(EventLoop& loop, std::strin
 }
 
 WaylandDisplay::WaylandDisplay(EventLoop& loop, wl_display* connection, std::string lockName)
-    : connection(connection), loop(loop), lockName_("wayland-" + lockName) {
+    : Display(loop, "wayland"), connection(connection), lockName_("wayland-" + lockName) {
   registry_ = wl_display_get_registry(connection);
   static const wl_registry_listener kRegistry{Global, GlobalRemove};
   wl_registry_add_listener(registry_, &kRegistry, this);
@@ -610,7 +610,7 @@ Surface WaylandDisplay::NewSurface(int width, int height) {
 }
 
 std::unique_ptr<NativeWindow> WaylandDisplay::CreateWindow(FormKind kind, WindowEvents& events) {
-  if (kind == FormKind::kDialog) throw std::logic_error("dialogs come from the toolkit");
+  if (kind == FormKind::kDialog) return dialogs.CreateDialog(events);
   if (kind == FormKind::kEmbedded)
     throw std::logic_error("Wayland has no windows of other programs to draw in");
   return std::make_unique<WaylandWindow>(*this, events);

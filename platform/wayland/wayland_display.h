@@ -3,6 +3,8 @@
 // are over, the black cover, and boxes drawn above the scenes. Chosen over
 // X11 whenever a compositor answers: the scenes stand on layer surfaces
 // where it offers layer-shell, else in full-screen windows (GNOME, weston).
+// It is the window system of a Wayland session: a key read in Pump goes
+// from the seat to the surface's window, and on to the form's handler.
 #pragma once
 
 #include <functional>
@@ -52,19 +54,21 @@ class WaylandDisplay : public Display {
                                               bool* unreachable = nullptr);
   ~WaylandDisplay() override;
 
-  std::string LockName() const override { return lockName_; }
-  const char* ToolkitPlatform() const override { return "wayland"; }
-  std::vector<Rect> Monitors() override;
-  void OnMonitorsChanged(std::function<void()> action) override;
-  bool Asleep() override { return false; }
+  // WindowSystem: full-screen windows of our own, dialogs from the
+  // toolkit; no other program's windows to draw in.
   std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override;
   std::unique_ptr<NativeView> CreateView(intptr_t, ViewEvents&) override { return nullptr; }
   // Wallpaper mode: the background layer of the monitor's output.
   std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) override;
-  Rect PrimaryMonitor() override { return Monitors().front(); }
   void SetCursorVisible(bool visible) override;
   std::optional<Rect> ForeignWindowSize(intptr_t) override { return std::nullopt; }
   intptr_t RootWindow() override { return 0; }
+
+  // Display
+  std::string LockName() const override { return lockName_; }
+  std::vector<Rect> Monitors() override;
+  void OnMonitorsChanged(std::function<void()> action) override;
+  bool Asleep() override { return false; }
   void Cover() override;
   bool Covered() const override { return !covers_.empty() || !fullScreen.empty(); }
   void LendInput() override;
@@ -115,7 +119,6 @@ class WaylandDisplay : public Display {
   std::function<void()> keyboardTaken;
 
   wl_display* const connection;
-  EventLoop& loop;
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;
