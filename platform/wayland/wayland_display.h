@@ -26,7 +26,9 @@ struct wl_cursor_theme;
 namespace vx::platform {
 
 class IdleWatch;
+class Output;
 class OutputSurface;
+class Seat;
 class WaylandWindow;
 
 // What a surface of ours hears from the seats. Coordinates are device
@@ -108,6 +110,16 @@ class WaylandDisplay : public Display {
   // How many device pixels a surface-local unit of a scene's surface
   // covers; 1 for other surfaces, which count in their own units.
   double ScaleOfSurface(wl_surface* surface) const;
+  // Where a surface's keys and clicks go; null for none.
+  SurfaceInput* InputOf(wl_surface* surface) const;
+
+  // Shared with the outputs and seats: an output has told all that
+  // changed; a seat's keyboard came to a surface, left one, or went with
+  // the seat's keyboard itself (unplugged).
+  void OutputDone(Output& output);
+  void KeyboardEntered(wl_surface* surface);
+  void KeyboardLeft(wl_surface* surface);
+  void KeyboardRemoved();
 
   std::vector<WaylandWindow*> fullScreen;
   // A box is up: every key goes to it, and clicks count only on it.
@@ -131,19 +143,13 @@ class WaylandDisplay : public Display {
   org_kde_kwin_idle* kdeIdle = nullptr;
 
  private:
-  struct Output;
-  struct Seat;
-
   WaylandDisplay(EventLoop& loop, wl_display* connection, std::string lockName);
   static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version);
   static void GlobalRemove(void* data, wl_registry* registry, uint32_t name);
   void Pump();
   void Lost();
-  void KeyboardLeft(wl_surface* surface);
-  void OutputDone(Output& output);
   void MonitorsMayHaveChanged();
-  SurfaceInput* InputOf(wl_surface* surface) const;
   void ShowArrow(wl_pointer* pointer, uint32_t serial);
 
   std::string lockName_;
