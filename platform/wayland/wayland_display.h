@@ -5,6 +5,11 @@
 // where it offers layer-shell, else in full-screen windows (GNOME, weston).
 // It is the window system of a Wayland session: a key read in Pump goes
 // from the seat to the surface's window, and on to the form's handler.
+// Beside it in this folder: the outputs and seats (output.h, seat.h), a
+// surface on an output (output_surface.h) in a layer or a full-screen
+// window (toplevel_role.h), the windows, the wallpaper and the box drawn on
+// them, the pixels' way to the compositor (shm_presenter.h), and the idle
+// watcher's idle notices (wayland_idle.h).
 #pragma once
 
 #include <functional>

@@ -2,7 +2,10 @@
 // windows they concern, the monitors (RandR), the display's power (DPMS),
 // the blank pointer, and the full-screen windows kept above others. It is
 // the window system of an X11 session: an event read in Pump goes straight
-// to the window it concerns, and on to the form's handler.
+// to the window it concerns, and on to the form's handler. Beside it in this
+// folder: its windows (x11_window.h), another program's window drawn into
+// (x11_view.h), the pixels' way to the server (presenter.h), and the idle
+// watcher's X11 idle time (x11_idle.h).
 #pragma once
 
 #include <xcb/xcb.h>
