@@ -1,7 +1,8 @@
 // The idle watcher on Linux: the display's idle notices (Wayland's
-// ext-idle-notify-v1 or org_kde_kwin_idle, X11's screen-saver extension)
-// start the full-screen saver as a child process, `vexlar /s`, which ends
-// itself on input as it always does.
+// ext-idle-notify-v1 or org_kde_kwin_idle, in wayland/; GNOME's idle monitor
+// on the session bus; X11's screen-saver extension, in x11/) start the
+// full-screen saver as a child process, `vexlar /s`, which ends itself on
+// input as it always does.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,10 +10,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/screensaver.h>
-#include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +26,7 @@
 #include "platform/product_time.h"
 #include "platform/program.h"
 #include "platform/wayland/wayland_display.h"
+#include "platform/x11/x11_idle.h"
 
 extern char** environ;
 
@@ -37,95 +36,6 @@ namespace {
 
 // How long a saver told to end may take before it is killed.
 constexpr int kSaverEndMilliseconds = 2000;
-// How often the X server is asked again once the user is idle, to notice
-// the input that follows.
-constexpr int kX11ResumeCheckMilliseconds = 1000;
-
-// The X server's idle time, asked for as often as it could change the answer.
-class X11IdleWatch {
- public:
-  static std::unique_ptr<X11IdleWatch> Open(EventLoop& loop, int milliseconds, std::string* why) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c) != 0) {
-      xcb_disconnect(c);
-      *why = "there is no display to watch";
-      return nullptr;
-    }
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_screensaver_id);
-    if (extension == nullptr || !extension->present) {
-      xcb_disconnect(c);
-      *why = "this X server tells no idle time (it has no MIT-SCREEN-SAVER extension)";
-      return nullptr;
-    }
-    return std::unique_ptr<X11IdleWatch>(new X11IdleWatch(loop, c, milliseconds));
-  }
-  ~X11IdleWatch() {
-    if (timer_ != 0) loop_.StopTimer(timer_);
-    loop_.Unwatch(xcb_get_file_descriptor(c_));
-    xcb_disconnect(c_);
-  }
-
-  std::function<void()> idle, resumed, lost;
-
-  void Start() { Check(); }
-
- private:
-  X11IdleWatch(EventLoop& loop, xcb_connection_t* c, int milliseconds)
-      : loop_(loop), c_(c), wait_(milliseconds) {
-    // Between two checks the watcher asks nothing, but a server that goes
-    // away makes its connection readable: the end is noticed at once, not
-    // at the next check minutes later.
-    loop_.Watch(xcb_get_file_descriptor(c_), [this] { Pump(); });
-  }
-
-  void Pump() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) free(event);
-    if (xcb_connection_has_error(c_) != 0) Lose();
-  }
-
-  void Lose() {
-    if (timer_ != 0) loop_.StopTimer(timer_);
-    timer_ = 0;
-    loop_.Unwatch(xcb_get_file_descriptor(c_));
-    if (lost) lost();
-  }
-
-  void Check() {
-    if (timer_ != 0) loop_.StopTimer(timer_);
-    timer_ = 0;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    std::unique_ptr<xcb_screensaver_query_info_reply_t, decltype(&free)> info(
-        xcb_screensaver_query_info_reply(c_, xcb_screensaver_query_info(c_, screen->root), nullptr),
-        &free);
-    if (!info) {
-      Lose();
-      return;
-    }
-    const int64_t idleFor = info->ms_since_user_input;
-    int next = 0;
-    if (idleFor >= wait_) {
-      if (!idleNow_) {
-        idleNow_ = true;
-        idle();
-      }
-      next = kX11ResumeCheckMilliseconds;
-    } else {
-      if (idleNow_) {
-        idleNow_ = false;
-        resumed();
-      }
-      // Nothing can change before the rest of the wait has passed.
-      next = static_cast<int>(wait_ - idleFor);
-    }
-    timer_ = loop_.StartTimer(std::max(next, 10), [this] { Check(); });
-  }
-
-  EventLoop& loop_;
-  xcb_connection_t* c_;
-  int64_t wait_;
-  bool idleNow_ = false;
-  EventLoop::TimerId timer_ = 0;
-};
 
 // The saver the watcher started, and its end.
 class SaverChild {

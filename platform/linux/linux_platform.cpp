@@ -1,16 +1,12 @@
 #include "platform/linux/linux_platform.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
-#include "platform/window/forms.h"
 #include "platform/music/music_module.h"
 #include "platform/posix/instance_lock.h"
-#include "platform/posix/modules.h"
 #include "platform/posix/saver_system_linux.h"
 #include "platform/posix/text_freetype.h"
 #include "platform/saver_system.h"
@@ -18,58 +14,10 @@
 
 namespace vx::platform {
 
-namespace {
-
-constexpr const char* kDialogsModule = "vexlar-dialogs.so";
-
-}  // namespace
-
-// The windows of the run: the display path's own from the display driver,
-// dialogs from the toolkit, timers from the loop.
-class LinuxPlatform::WindowRouter : public WindowSystem {
- public:
-  explicit WindowRouter(LinuxPlatform& platform) : p_(platform) {}
-
-  std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override {
-    if (kind != FormKind::kDialog) return p_.display_->CreateWindow(kind, events);
-    DialogToolkit* dialogs = p_.Dialogs();
-    if (dialogs == nullptr) throw std::runtime_error("the dialogs' toolkit cannot be loaded");
-    return dialogs->CreateDialog(events);
-  }
-  std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) override {
-    return p_.display_->CreateView(window, events);
-  }
-  std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) override {
-    return p_.display_->CreateBackground(index, events);
-  }
-  TimerId StartTimer(int milliseconds, std::function<void()> tick) override {
-    return p_.loop_.StartTimer(milliseconds, std::move(tick));
-  }
-  void StopTimer(TimerId id) override { p_.loop_.StopTimer(id); }
-  Rect PrimaryScreen() override {
-    // Dialogs are moved in the toolkit's coordinates.
-    if (p_.dialogs_ != nullptr) return p_.dialogs_->PrimaryScreen();
-    return p_.display_->PrimaryMonitor();
-  }
-  void SetCursorVisible(bool visible) override { p_.display_->SetCursorVisible(visible); }
-  std::optional<Rect> ForeignWindowSize(intptr_t window) override {
-    return p_.display_->ForeignWindowSize(window);
-  }
-  intptr_t RootWindow() override { return p_.display_->RootWindow(); }
-
- private:
-  LinuxPlatform& p_;
-};
-
 LinuxPlatform::LinuxPlatform(Options options, EventLoop& loop, std::unique_ptr<Display> display)
-    : options_(std::move(options)),
-      loop_(loop),
-      display_(std::move(display)),
-      windows_(std::make_unique<WindowRouter>(*this)) {}
+    : options_(std::move(options)), loop_(loop), display_(std::move(display)) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
-
-WindowSystem& LinuxPlatform::Windows() { return *windows_; }
 
 std::filesystem::path LinuxPlatform::DataDirectory() const {
   if (!options_.dataDirectory.empty()) return options_.dataDirectory;
@@ -126,23 +74,6 @@ SaverSystem& LinuxPlatform::System() {
   return *system_;
 }
 
-DialogToolkit* LinuxPlatform::Dialogs() {
-  if (std::exchange(dialogsAsked_, true)) return dialogs_;
-  void* module = OpenProgramModule(kDialogsModule);
-  auto open = module != nullptr
-                  ? reinterpret_cast<OpenDialogsFunction>(::dlsym(module, kOpenDialogs))
-                  : nullptr;
-  if (open == nullptr) {
-    std::fprintf(stderr, "vexlar: cannot load %s: %s\n", kDialogsModule,
-                 module == nullptr ? ::dlerror() : "it has no entry point");
-    return nullptr;
-  }
-  // The module stays loaded until the program ends.
-  dialogs_ = open(loop_, display_->ToolkitPlatform());
-  if (dialogs_ != nullptr) loop_.SetDispatcher(&dialogs_->Dispatcher());
-  return dialogs_;
-}
-
 void LinuxPlatform::ShowBox(const std::string& text, const std::string& title) {
   const bool above = display_->Covered();
   if (above) display_->LendInput();
@@ -152,7 +83,7 @@ void LinuxPlatform::ShowBox(const std::string& text, const std::string& title) {
     display_->TakeInputBack();
     return;
   }
-  DialogToolkit* dialogs = Dialogs();
+  DialogToolkit* dialogs = display_->dialogs.Toolkit();
   if (dialogs == nullptr) {
     if (above) display_->TakeInputBack();
     // Without a toolkit the box's text still reaches whoever reads the

@@ -1,6 +1,6 @@
 // The Linux backend: the program's Platform over one display driver (X11 or
-// Wayland), the event loop, the files and folders, the lock, the music
-// module and the dialogs' toolkit, loaded when first needed.
+// Wayland), which is its window system, the event loop, the files and
+// folders, the lock and the music module, loaded when first needed.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include "platform/bitmap_file.h"
 #include "platform/posix/data_place.h"
 #include "platform/platform.h"
-#include "platform/posix/dialogs.h"
 #include "platform/posix/display.h"
 #include "platform/posix/event_loop.h"
 
@@ -50,13 +49,10 @@ class LinuxPlatform : public Platform {
   std::optional<std::string> Environment(const std::string& name) const override;
   Sequencer& Music() override;
   SaverSystem& System() override;
-  WindowSystem& Windows() override;
+  WindowSystem& Windows() override { return *display_; }
 
   EventLoop& loop() { return loop_; }
   Display& display() { return *display_; }
-  // The dialogs' toolkit, loaded the first time it is asked for; null, after
-  // one line on stderr, when the module cannot be loaded.
-  DialogToolkit* Dialogs();
 
   // What SIGTERM, SIGINT and SIGHUP run before the program ends.
   std::function<void()> terminateAction;
@@ -69,14 +65,9 @@ class LinuxPlatform : public Platform {
   void ShowBox(const std::string& text, const std::string& title) override;
 
  private:
-  class WindowRouter;
-
   Options options_;
   EventLoop& loop_;
   std::unique_ptr<Display> display_;
-  std::unique_ptr<WindowRouter> windows_;
-  bool dialogsAsked_ = false;
-  DialogToolkit* dialogs_ = nullptr;
   int lockFd_ = -1;
   bool lockAsked_ = false;
   bool lockTaken_ = false;

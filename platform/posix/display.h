@@ -1,51 +1,36 @@
-// A display server as the saver's display path sees it: the windows it
-// draws in (full-screen over each monitor, embedded in another program's
-// window, another program's window itself), the monitors, their power, the
-// pointer. One driver per kind of server (X11, Wayland), all on the one event
-// loop; the dialogs come from the toolkit (dialogs.h), not from here.
+// A display server's driver (X11, Wayland): the window system of the Linux
+// backend. Its own windows are the saver's display path (full-screen over
+// each monitor, embedded in another program's window, another program's
+// window itself); its dialogs and boxes come from the toolkit on the same
+// server (dialog_module.h), and its timers from the one event loop its
+// connection is handled on. Beyond the windows, what only the Linux
+// platform asks of it: the monitors, their power, the cover, and the
+// keyboard and pointer lent to a box.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/posix/dialog_module.h"
+#include "platform/posix/event_loop.h"
 #include "platform/window/window_system.h"
 
 namespace vx::platform {
 
-class Display {
+class Display : public WindowSystem {
  public:
-  virtual ~Display() = default;
-
   // The display's name for the instance lock: one name per display, however
   // the user spelt it.
   virtual std::string LockName() const = 0;
-  // The name of the toolkit's platform plugin for this server ("xcb").
-  virtual const char* ToolkitPlatform() const = 0;
 
   // As Platform::Monitors, OnMonitorsChanged and DisplayAsleep.
   virtual std::vector<Rect> Monitors() = 0;
   virtual void OnMonitorsChanged(std::function<void()> action) = 0;
   virtual bool Asleep() = 0;
-
-  // Full-screen and embedded windows; another program's window.
-  virtual std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) = 0;
-  virtual std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) = 0;
-  // As WindowSystem::CreateBackground.
-  virtual std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) {
-    (void)index;
-    (void)events;
-    return nullptr;
-  }
-  virtual Rect PrimaryMonitor() = 0;
   // As Platform::NewSurface.
   virtual Surface NewSurface(int width, int height) { return Surface::Blank(width, height); }
-  virtual void SetCursorVisible(bool visible) = 0;
-  virtual std::optional<Rect> ForeignWindowSize(intptr_t window) = 0;
-  virtual intptr_t RootWindow() = 0;
 
   // Covers every monitor in black at once, before anything of the run can
   // show a box: a saver starts while its user is away, and must not leave
@@ -69,6 +54,28 @@ class Display {
     (void)title;
     return false;
   }
+
+  // WindowSystem: the timers are the loop's.
+  TimerId StartTimer(int milliseconds, std::function<void()> tick) override {
+    return loop.StartTimer(milliseconds, std::move(tick));
+  }
+  void StopTimer(TimerId id) override { loop.StopTimer(id); }
+  // The primary monitor; once the toolkit is loaded, in its coordinates,
+  // which dialogs are moved in.
+  Rect PrimaryScreen() override {
+    if (DialogToolkit* toolkit = dialogs.Loaded()) return toolkit->PrimaryScreen();
+    return Monitors().front();
+  }
+
+  // The loop the connection's events are handled on.
+  EventLoop& loop;
+  // The dialogs' and boxes' toolkit on this server.
+  DialogModule dialogs;
+
+ protected:
+  // toolkitPlatform: the toolkit's name for this kind of server ("xcb").
+  Display(EventLoop& loop, const char* toolkitPlatform)
+      : loop(loop), dialogs(loop, toolkitPlatform) {}
 };
 
 }  // namespace vx::platform

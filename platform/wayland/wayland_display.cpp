@@ -1,10 +1,7 @@
 #include "platform/wayland/wayland_display.h"
 
-#include <linux/input-event-codes.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-cursor.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +14,9 @@
 #include "platform/window/forms.h"
 #include "platform/wayland/background_view.h"
 #include "platform/wayland/box_surface.h"
+#include "platform/wayland/output.h"
 #include "platform/wayland/output_surface.h"
+#include "platform/wayland/seat.h"
 #include "platform/wayland/wayland_idle.h"
 #include "platform/wayland/wayland_window.h"
 
@@ -47,212 +46,6 @@ bool WithoutLayerShell() {
 }
 
 }  // namespace
-
-struct WaylandDisplay::Output {
-  WaylandDisplay* display = nullptr;
-  uint32_t name = 0;
-  wl_output* output = nullptr;
-  int x = 0, y = 0;
-  int modeWidth = 0, modeHeight = 0;
-  int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
-  int scale = 1;
-  bool done = false;
-
-  // Device pixels, as the output shows them (a turned output swaps them).
-  Rect Area() const {
-    const bool turned = transform % 2 == 1;
-    return {x, y, turned ? modeHeight : modeWidth, turned ? modeWidth : modeHeight};
-  }
-
-  static void Geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
-                       const char*, const char*, int32_t transform) {
-    auto* self = static_cast<Output*>(data);
-    self->x = x;
-    self->y = y;
-    self->transform = transform;
-  }
-  static void Mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
-    auto* self = static_cast<Output*>(data);
-    self->modeWidth = width;
-    self->modeHeight = height;
-  }
-  static void Done(void* data, wl_output*) {
-    auto* self = static_cast<Output*>(data);
-    self->display->OutputDone(*self);
-  }
-  static void Scale(void* data, wl_output*, int32_t factor) {
-    static_cast<Output*>(data)->scale = std::max(1, factor);
-  }
-
-  ~Output() {
-    if (wl_output_get_version(output) >= 3) {
-      wl_output_release(output);
-    } else {
-      wl_output_destroy(output);
-    }
-  }
-};
-
-struct WaylandDisplay::Seat {
-  WaylandDisplay* display = nullptr;
-  wl_seat* seat = nullptr;
-  wl_keyboard* keyboard = nullptr;
-  wl_pointer* pointer = nullptr;
-  wl_surface* keyboardFocus = nullptr;
-  wl_surface* pointerFocus = nullptr;
-  uint32_t enterSerial = 0;
-  double x = 0, y = 0;
-  wl_surface* pressedOn = nullptr;
-  int buttonsDown = 0;
-
-  xkb_context* xkb = nullptr;
-  xkb_keymap* keymap = nullptr;
-  xkb_state* state = nullptr;
-
-  ~Seat() {
-    ForgetKeymap();
-    if (xkb != nullptr) xkb_context_unref(xkb);
-    if (keyboard != nullptr) wl_keyboard_destroy(keyboard);
-    if (pointer != nullptr) wl_pointer_destroy(pointer);
-    wl_seat_destroy(seat);
-  }
-
-  static void Capabilities(void* data, wl_seat* seat, uint32_t caps) {
-    auto* self = static_cast<Seat*>(data);
-    const bool keys = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-    const bool pointing = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
-    if (keys && self->keyboard == nullptr) {
-      self->keyboard = wl_seat_get_keyboard(seat);
-      static const wl_keyboard_listener kKeys{Keymap, KeyboardEnter, KeyboardLeave,
-                                              Key,    Modifiers,     RepeatInfo};
-      wl_keyboard_add_listener(self->keyboard, &kKeys, self);
-    } else if (!keys && self->keyboard != nullptr) {
-      wl_keyboard_destroy(self->keyboard);
-      self->keyboard = nullptr;
-      self->keyboardFocus = nullptr;
-      // The keyboard left because the seat has none now (unplugged): no
-      // other program took it.
-      self->display->keyboardExplained_ = true;
-    }
-    if (pointing && self->pointer == nullptr) {
-      self->pointer = wl_seat_get_pointer(seat);
-      static const wl_pointer_listener kPointer{PointerEnter, PointerLeave, Motion,     Button,
-                                                Axis,         Frame,        AxisSource, AxisStop,
-                                                AxisDiscrete, nullptr};
-      wl_pointer_add_listener(self->pointer, &kPointer, self);
-    } else if (!pointing && self->pointer != nullptr) {
-      wl_pointer_destroy(self->pointer);
-      self->pointer = nullptr;
-      self->pointerFocus = nullptr;
-    }
-  }
-  static void Name(void*, wl_seat*, const char*) {}
-
-  // The keys' meaning comes from the compositor's keymap: a box answers
-  // Enter wherever the keyboard has it (a virtual keyboard numbers its keys
-  // as it likes).
-  static void Keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-    auto* self = static_cast<Seat*>(data);
-    self->ForgetKeymap();
-    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
-      void* text = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (text != MAP_FAILED) {
-        if (self->xkb == nullptr) self->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        self->keymap =
-            xkb_keymap_new_from_string(self->xkb, static_cast<const char*>(text),
-                                       XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        ::munmap(text, size);
-        if (self->keymap != nullptr) self->state = xkb_state_new(self->keymap);
-      }
-    }
-    ::close(fd);
-  }
-  void ForgetKeymap() {
-    if (state != nullptr) xkb_state_unref(state);
-    if (keymap != nullptr) xkb_keymap_unref(keymap);
-    state = nullptr;
-    keymap = nullptr;
-  }
-  static void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
-    // The keys held now (the one that started the saver, say) are not
-    // presses on our surface.
-    auto* self = static_cast<Seat*>(data);
-    self->keyboardFocus = surface;
-    WaylandDisplay& display = *self->display;
-    if (surface != nullptr && surface != display.keyboardLeft_ && display.surfaces_.contains(surface))
-      display.keyboardExplained_ = true;
-  }
-  static void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
-    auto* self = static_cast<Seat*>(data);
-    self->keyboardFocus = nullptr;
-    if (surface != nullptr && self->display->surfaces_.contains(surface)) {
-      self->display->KeyboardLeft(surface);
-    }
-  }
-  static void Key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-    auto* self = static_cast<Seat*>(data);
-    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
-    SurfaceInput* input = self->display->modal;
-    if (input == nullptr) input = self->display->InputOf(self->keyboardFocus);
-    // Key codes of X11 are the kernel's plus 8, as xkb counts them.
-    const uint32_t code = key + 8;
-    const xkb_keysym_t sym =
-        self->state != nullptr ? xkb_state_key_get_one_sym(self->state, code) : XKB_KEY_NoSymbol;
-    if (input != nullptr) input->KeyPressed(code, sym);
-  }
-  static void Modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
-                        uint32_t locked, uint32_t group) {
-    auto* self = static_cast<Seat*>(data);
-    if (self->state != nullptr)
-      xkb_state_update_mask(self->state, depressed, latched, locked, 0, 0, group);
-  }
-  static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
-
-  static void PointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface,
-                           wl_fixed_t x, wl_fixed_t y) {
-    auto* self = static_cast<Seat*>(data);
-    self->pointerFocus = surface;
-    self->enterSerial = serial;
-    self->x = wl_fixed_to_double(x);
-    self->y = wl_fixed_to_double(y);
-    self->display->ApplyCursor();
-  }
-  static void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
-    auto* self = static_cast<Seat*>(data);
-    self->pointerFocus = nullptr;
-    self->pressedOn = nullptr;
-  }
-  static void Motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    auto* self = static_cast<Seat*>(data);
-    self->x = wl_fixed_to_double(x);
-    self->y = wl_fixed_to_double(y);
-  }
-  static void Button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
-    auto* self = static_cast<Seat*>(data);
-    // A click is a press and a release over the same surface, as on X11;
-    // the wheel turns come as axis events and click nothing.
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
-      if (self->buttonsDown++ == 0) self->pressedOn = self->pointerFocus;
-      return;
-    }
-    self->buttonsDown = std::max(0, self->buttonsDown - 1);
-    if (self->buttonsDown != 0) return;
-    wl_surface* on = std::exchange(self->pressedOn, nullptr);
-    if (on == nullptr || on != self->pointerFocus) return;
-    SurfaceInput* input = self->display->InputOf(on);
-    if (self->display->modal != nullptr && input != self->display->modal) return;
-    if (input != nullptr) {
-      const double scale = self->display->ScaleOfSurface(on);
-      input->Clicked(static_cast<int>(self->x * scale), static_cast<int>(self->y * scale));
-    }
-  }
-  static void Axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
-  static void Frame(void*, wl_pointer*) {}
-  static void AxisSource(void*, wl_pointer*, uint32_t) {}
-  static void AxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-  static void AxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-};
 
 std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(EventLoop& loop, std::string* why,
                                                      bool* unreachable) {
@@ -312,7 +105,7 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(EventLoop& loop, std::strin
 }
 
 WaylandDisplay::WaylandDisplay(EventLoop& loop, wl_display* connection, std::string lockName)
-    : connection(connection), loop(loop), lockName_("wayland-" + lockName) {
+    : Display(loop, "wayland"), connection(connection), lockName_("wayland-" + lockName) {
   registry_ = wl_display_get_registry(connection);
   static const wl_registry_listener kRegistry{Global, GlobalRemove};
   wl_registry_add_listener(registry_, &kRegistry, this);
@@ -384,21 +177,11 @@ void WaylandDisplay::Global(void* data, wl_registry* registry, uint32_t name, co
   } else if (kind == org_kde_kwin_idle_interface.name) {
     self->kdeIdle = static_cast<org_kde_kwin_idle*>(bind(&org_kde_kwin_idle_interface, 1));
   } else if (kind == wl_output_interface.name && version >= 2) {
-    auto output = std::make_unique<Output>();
-    output->display = self;
-    output->name = name;
-    output->output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
-    static const wl_output_listener kOutput{Output::Geometry, Output::Mode, Output::Done,
-                                            Output::Scale,    nullptr,      nullptr};
-    wl_output_add_listener(output->output, &kOutput, output.get());
-    self->outputs_[name] = std::move(output);
+    self->outputs_[name] = std::make_unique<Output>(
+        *self, name, static_cast<wl_output*>(bind(&wl_output_interface, 3)));
   } else if (kind == wl_seat_interface.name) {
-    auto seat = std::make_unique<Seat>();
-    seat->display = self;
-    seat->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-    static const wl_seat_listener kSeat{Seat::Capabilities, Seat::Name};
-    wl_seat_add_listener(seat->seat, &kSeat, seat.get());
-    self->seats_[name] = std::move(seat);
+    self->seats_[name] =
+        std::make_unique<Seat>(*self, static_cast<wl_seat*>(bind(&wl_seat_interface, 5)));
   }
 }
 
@@ -426,7 +209,17 @@ void WaylandDisplay::Pump() {
   if (wl_display_dispatch_pending(connection) < 0) Lost();
 }
 
+void WaylandDisplay::KeyboardEntered(wl_surface* surface) {
+  if (surface != nullptr && surface != keyboardLeft_ && surfaces_.contains(surface))
+    keyboardExplained_ = true;
+}
+
+// The keyboard left because the seat has none now (unplugged): no other
+// program took it.
+void WaylandDisplay::KeyboardRemoved() { keyboardExplained_ = true; }
+
 void WaylandDisplay::KeyboardLeft(wl_surface* surface) {
+  if (surface == nullptr || !surfaces_.contains(surface)) return;
   if (!keyboardTaken || keyboardCheck_ != 0) return;
   // The keyboard moves between our own surfaces (an output comes or goes)
   // with a leave and an enter of another one sent together, and leaves
@@ -527,11 +320,7 @@ void WaylandDisplay::Register(wl_surface* surface, OutputSurface* owner) {
 void WaylandDisplay::Unregister(wl_surface* surface) {
   surfaces_.erase(surface);
   inputs_.erase(surface);
-  for (auto& [name, seat] : seats_) {
-    if (seat->keyboardFocus == surface) seat->keyboardFocus = nullptr;
-    if (seat->pointerFocus == surface) seat->pointerFocus = nullptr;
-    if (seat->pressedOn == surface) seat->pressedOn = nullptr;
-  }
+  for (auto& [name, seat] : seats_) seat->Forget(surface);
 }
 
 void WaylandDisplay::Route(wl_surface* surface, SurfaceInput* input) {
@@ -610,7 +399,7 @@ Surface WaylandDisplay::NewSurface(int width, int height) {
 }
 
 std::unique_ptr<NativeWindow> WaylandDisplay::CreateWindow(FormKind kind, WindowEvents& events) {
-  if (kind == FormKind::kDialog) throw std::logic_error("dialogs come from the toolkit");
+  if (kind == FormKind::kDialog) return dialogs.CreateDialog(events);
   if (kind == FormKind::kEmbedded)
     throw std::logic_error("Wayland has no windows of other programs to draw in");
   return std::make_unique<WaylandWindow>(*this, events);

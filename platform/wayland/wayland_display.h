@@ -3,6 +3,13 @@
 // are over, the black cover, and boxes drawn above the scenes. Chosen over
 // X11 whenever a compositor answers: the scenes stand on layer surfaces
 // where it offers layer-shell, else in full-screen windows (GNOME, weston).
+// It is the window system of a Wayland session: a key read in Pump goes
+// from the seat to the surface's window, and on to the form's handler.
+// Beside it in this folder: the outputs and seats (output.h, seat.h), a
+// surface on an output (output_surface.h) in a layer or a full-screen
+// window (toplevel_role.h), the windows, the wallpaper and the box drawn on
+// them, the pixels' way to the compositor (shm_presenter.h), and the idle
+// watcher's idle notices (wayland_idle.h).
 #pragma once
 
 #include <functional>
@@ -24,7 +31,9 @@ struct wl_cursor_theme;
 namespace vx::platform {
 
 class IdleWatch;
+class Output;
 class OutputSurface;
+class Seat;
 class WaylandWindow;
 
 // What a surface of ours hears from the seats. Coordinates are device
@@ -52,19 +61,21 @@ class WaylandDisplay : public Display {
                                               bool* unreachable = nullptr);
   ~WaylandDisplay() override;
 
-  std::string LockName() const override { return lockName_; }
-  const char* ToolkitPlatform() const override { return "wayland"; }
-  std::vector<Rect> Monitors() override;
-  void OnMonitorsChanged(std::function<void()> action) override;
-  bool Asleep() override { return false; }
+  // WindowSystem: full-screen windows of our own, dialogs from the
+  // toolkit; no other program's windows to draw in.
   std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override;
   std::unique_ptr<NativeView> CreateView(intptr_t, ViewEvents&) override { return nullptr; }
   // Wallpaper mode: the background layer of the monitor's output.
   std::unique_ptr<NativeView> CreateBackground(int index, ViewEvents& events) override;
-  Rect PrimaryMonitor() override { return Monitors().front(); }
   void SetCursorVisible(bool visible) override;
   std::optional<Rect> ForeignWindowSize(intptr_t) override { return std::nullopt; }
   intptr_t RootWindow() override { return 0; }
+
+  // Display
+  std::string LockName() const override { return lockName_; }
+  std::vector<Rect> Monitors() override;
+  void OnMonitorsChanged(std::function<void()> action) override;
+  bool Asleep() override { return false; }
   void Cover() override;
   bool Covered() const override { return !covers_.empty() || !fullScreen.empty(); }
   void LendInput() override;
@@ -104,6 +115,16 @@ class WaylandDisplay : public Display {
   // How many device pixels a surface-local unit of a scene's surface
   // covers; 1 for other surfaces, which count in their own units.
   double ScaleOfSurface(wl_surface* surface) const;
+  // Where a surface's keys and clicks go; null for none.
+  SurfaceInput* InputOf(wl_surface* surface) const;
+
+  // Shared with the outputs and seats: an output has told all that
+  // changed; a seat's keyboard came to a surface, left one, or went with
+  // the seat's keyboard itself (unplugged).
+  void OutputDone(Output& output);
+  void KeyboardEntered(wl_surface* surface);
+  void KeyboardLeft(wl_surface* surface);
+  void KeyboardRemoved();
 
   std::vector<WaylandWindow*> fullScreen;
   // A box is up: every key goes to it, and clicks count only on it.
@@ -115,7 +136,6 @@ class WaylandDisplay : public Display {
   std::function<void()> keyboardTaken;
 
   wl_display* const connection;
-  EventLoop& loop;
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;
@@ -128,19 +148,13 @@ class WaylandDisplay : public Display {
   org_kde_kwin_idle* kdeIdle = nullptr;
 
  private:
-  struct Output;
-  struct Seat;
-
   WaylandDisplay(EventLoop& loop, wl_display* connection, std::string lockName);
   static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version);
   static void GlobalRemove(void* data, wl_registry* registry, uint32_t name);
   void Pump();
   void Lost();
-  void KeyboardLeft(wl_surface* surface);
-  void OutputDone(Output& output);
   void MonitorsMayHaveChanged();
-  SurfaceInput* InputOf(wl_surface* surface) const;
   void ShowArrow(wl_pointer* pointer, uint32_t serial);
 
   std::string lockName_;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 #include "platform/window/forms.h"
@@ -98,7 +97,10 @@ std::unique_ptr<X11Display> X11Display::Open(EventLoop& loop, const char* displa
 
 X11Display::X11Display(EventLoop& loop, xcb_connection_t* connection, xcb_screen_t* screen,
                        std::string lockName)
-    : connection(connection), screen(screen), loop(loop), lockName_(std::move(lockName)) {
+    : Display(loop, "xcb"),
+      connection(connection),
+      screen(screen),
+      lockName_(std::move(lockName)) {
   loop.Watch(xcb_get_file_descriptor(connection), [this] { Pump(); });
   loop.BeforeEachWait([this] {
     // Replies waited for may have brought events along; they are handled
@@ -211,7 +213,7 @@ std::optional<Rect> X11Display::ForeignWindowSize(intptr_t window) {
 }
 
 std::unique_ptr<NativeWindow> X11Display::CreateWindow(FormKind kind, WindowEvents& events) {
-  if (kind == FormKind::kDialog) throw std::logic_error("dialogs come from the toolkit");
+  if (kind == FormKind::kDialog) return dialogs.CreateDialog(events);
   return std::make_unique<X11Window>(*this, kind, events);
 }
 
@@ -257,8 +259,6 @@ std::vector<Rect> X11Display::Monitors() {
   if (monitors.empty()) monitors.push_back({0, 0, screen->width_in_pixels, screen->height_in_pixels});
   return monitors;
 }
-
-Rect X11Display::PrimaryMonitor() { return Monitors().front(); }
 
 void X11Display::OnMonitorsChanged(std::function<void()> action) {
   monitorWatch_.Start([this] { return Monitors(); },

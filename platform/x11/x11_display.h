@@ -1,6 +1,11 @@
 // The X11 display driver on xcb: one connection, its events routed to the
 // windows they concern, the monitors (RandR), the display's power (DPMS),
-// the blank pointer, and the full-screen windows kept above others.
+// the blank pointer, and the full-screen windows kept above others. It is
+// the window system of an X11 session: an event read in Pump goes straight
+// to the window it concerns, and on to the form's handler. Beside it in this
+// folder: its windows (x11_window.h), another program's window drawn into
+// (x11_view.h), the pixels' way to the server (presenter.h), and the idle
+// watcher's X11 idle time (x11_idle.h).
 #pragma once
 
 #include <xcb/xcb.h>
@@ -29,17 +34,19 @@ class X11Display : public Display {
   static std::unique_ptr<X11Display> Open(EventLoop& loop, const char* display = nullptr);
   ~X11Display() override;
 
-  std::string LockName() const override { return lockName_; }
-  const char* ToolkitPlatform() const override { return "xcb"; }
-  std::vector<Rect> Monitors() override;
-  void OnMonitorsChanged(std::function<void()> action) override;
-  bool Asleep() override;
+  // WindowSystem: full-screen and embedded windows of our own, dialogs
+  // from the toolkit; another program's window.
   std::unique_ptr<NativeWindow> CreateWindow(FormKind kind, WindowEvents& events) override;
   std::unique_ptr<NativeView> CreateView(intptr_t window, ViewEvents& events) override;
-  Rect PrimaryMonitor() override;
   void SetCursorVisible(bool visible) override;
   std::optional<Rect> ForeignWindowSize(intptr_t window) override;
   intptr_t RootWindow() override { return screen->root; }
+
+  // Display
+  std::string LockName() const override { return lockName_; }
+  std::vector<Rect> Monitors() override;
+  void OnMonitorsChanged(std::function<void()> action) override;
+  bool Asleep() override;
   Surface NewSurface(int width, int height) override;
   void Cover() override;
   bool Covered() const override;
@@ -84,7 +91,6 @@ class X11Display : public Display {
 
   xcb_connection_t* const connection;
   xcb_screen_t* const screen;
-  EventLoop& loop;
 
  private:
   X11Display(EventLoop& loop, xcb_connection_t* connection, xcb_screen_t* screen,
