@@ -2,8 +2,19 @@
 // main makes and hands down: the command line, the places of its files,
 // message boxes, the end of the program, the instance lock, the random
 // generator, pictures from files, the screen, music and the system's saver
-// services. Each backend (x11/, win32/, null/) makes its own; nothing else in
+// services. Each backend (linux/, win32/, null/) makes its own; nothing else in
 // the program is process-wide.
+//
+// This folder's root is the contract the program sees: this object, the
+// program's start (program.h), music (sequencer.h), the system's saver
+// services (saver_system.h), the settings store's file operations
+// (system_files.h), pictures from files (bitmap_file.h), the generator
+// (random.h) and the program's long waits (product_time.h). Beside it, the
+// portable parts every backend shares: the window core (window/), surfaces
+// and BitBlt (drawing/), the file formats (formats/); then one folder a
+// system (linux/ with posix/, x11/, wayland/, qt/ and music/; win32/), the
+// test backend (null/) and the tests' helpers (testing/). Nothing outside a
+// system's folders includes a system's headers.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,9 @@
 // The full-screen window: it shows its scene, runs the frame timer and the
 // music watch, and ends the run at the first key or click.
+//
+// This folder is the saver itself: the scene of one monitor (scene.h) with
+// its sprites' collisions, the scene in a framework's window or on a
+// wallpaper (framed_saver.h), and the run's music (music.h).
 #pragma once
 
 #include <functional>

@@ -4,6 +4,9 @@
 // 0x00FFFFFF). It is moved, never copied; an empty Surface names no picture
 // and draws nothing, which is how the program says "no surface". Everything
 // here is portable and runs on the UI thread.
+//
+// Beside it in this folder: the pixel loops behind BitBlt (blit.h) and the
+// pixels' memory (pixel_buffer.h).
 #pragma once
 
 #include <cstdint>

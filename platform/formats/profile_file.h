@@ -5,6 +5,13 @@
 // writes one key at a time, from the dialogs, through WriteProfileString.
 // Nothing here depends on the locale: names compare case-blind in ASCII
 // only.
+//
+// Beside it in this folder, the other files every system reads the same
+// way: numbers as the settings file and the command line write them
+// (number.h), BMP headers as every reader judges them (bmp_header.h), the
+// plain BMP forms read directly (bmp_plain.h), the reading of bitmaps
+// ahead (bitmap_file.cpp) and the check of a tune file's bytes
+// (midi_check.cpp).
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,10 @@
 // The Linux backend: the program's Platform over one display driver (X11 or
 // Wayland), which is its window system, the event loop, the files and
 // folders, the lock and the music module, loaded when first needed.
+//
+// Beside it in this folder: the program's start on Linux, which picks the
+// display (program_linux.cpp), the idle watcher (idle_watcher.cpp), and
+// GNOME's idle monitor in a module of its own (gnome_idle.h).
 #pragma once
 
 #include <filesystem>

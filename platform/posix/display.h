@@ -6,6 +6,12 @@
 // connection is handled on. Beyond the windows, what only the Linux
 // platform asks of it: the monitors, their power, the cover, and the
 // keyboard and pointer lent to a box.
+//
+// This folder holds what the Linux backend's parts share: the event loop
+// (event_loop.h), signals, the instance lock, modules and the dialogs'
+// module (dialog_module.h), the saver services, pictures (gdk-pixbuf, loaded
+// when needed), the message text (text_freetype.h), and the system's file
+// operations, settings folder and data folder.
 #pragma once
 
 #include <functional>

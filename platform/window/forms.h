@@ -3,6 +3,12 @@
 // binds a handler to each event it answers, as controls and timers do;
 // nothing here exposes the system underneath. The state every system
 // shares lives here once; each backend only shows it (window_system.h).
+//
+// This folder is the window core: forms, timers and foreign windows (here),
+// the dialog controls and the rules between them (controls.h), the records
+// both share (form_core.h), what a system's driver gives them
+// (window_system.h), guarded steps (guard.h) and the message boxes
+// (messages.cpp).
 #pragma once
 
 #include <cstdint>
