@@ -6,15 +6,8 @@
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 start_sway
 set_output HEADLESS-1 1024x768
-# A copy of the program whose data lacks the tiled background.
-INST=$E2E_TMP/inst
-mkdir -p "$INST/data"
-cp "$VEXLAR" "$INST/vexlar"
-cp "$BUILD_DIR"/*.so "$INST/" 2>/dev/null
-cp "$DATA"/* "$INST/data/"
-rm "$INST/data/potback0.bmp"
+without_background
 VEXLAR=$INST/vexlar
-printf '[Vexlar]\nbackground= 0\nmusicchoice= 3\n' >"$SETTINGS"
 
 # box_shows: the output shows the box: its title bar's colour, as wide as a
 # box, in the middle of a black screen.

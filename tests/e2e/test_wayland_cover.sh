@@ -8,14 +8,7 @@
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 SWAY_BACKGROUND="output * bg #FF0000 solid_color"
 start_sway
-# A copy of the program whose data lacks the tiled background.
-INST=$E2E_TMP/inst
-mkdir -p "$INST/data"
-cp "$VEXLAR" "$INST/vexlar"
-cp "$BUILD_DIR"/*.so "$INST/" 2>/dev/null
-cp "$DATA"/* "$INST/data/"
-rm "$INST/data/potback0.bmp"
-printf '[Vexlar]\nbackground= 0\nmusicchoice= 3\n' >"$SETTINGS"
+without_background
 
 # box_up: the output shows the box's title bar somewhere.
 box_up() {

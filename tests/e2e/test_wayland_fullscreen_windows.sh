@@ -48,12 +48,8 @@ keep_shot HEADLESS-1 wayland-options-opaque
 kill "$VEXLAR_PID" 2>/dev/null
 wait "$VEXLAR_PID" 2>/dev/null
 
-set_output HEADLESS-1 1280x960 2 0,0
-SECOND=$(add_output)
-set_output "$SECOND" 800x600 1 640,0
-check "sway has the two outputs" \
-  wait_for 5 outputs_are "HEADLESS-1:1280x960+0+0 $SECOND:800x600+640+0"
-printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 0\nspeed=70\nmusicchoice= 3\n' >"$SETTINGS"
+two_outputs 1280x960 2 0,0 800x600 1 640,0
+torch_settings 0
 torch_scenes "$E2E_TMP/first" 1280x960 0
 torch_scenes "$E2E_TMP/second" 800x600 0
 

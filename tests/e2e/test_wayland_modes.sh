@@ -7,7 +7,7 @@
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 start_sway
 set_output HEADLESS-1 1280x960 2
-printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 0\nspeed=70\nmusicchoice= 3\n' >"$SETTINGS"
+torch_settings 0
 torch_scenes "$E2E_TMP/scene" 1280x960 0
 check "the output at scale 2 is grabbed at its device pixels" \
   test "$(output_size HEADLESS-1)" = 1280x960

@@ -8,12 +8,8 @@
 # ends at once.
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 start_sway
-set_output HEADLESS-1 1024x768 1 0,0
-SECOND=$(add_output)
-set_output "$SECOND" 800x600 1 1024,0
-check "sway has the two outputs" \
-  wait_for 5 outputs_are "HEADLESS-1:1024x768+0+0 $SECOND:800x600+1024+0"
-printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 0\nspeed=70\nmusicchoice= 3\n' >"$SETTINGS"
+two_outputs 1024x768 1 0,0 800x600 1 1024,0
+torch_settings 0
 torch_scenes "$E2E_TMP/first" 1024x768 0
 torch_scenes "$E2E_TMP/second" 800x600 0
 

@@ -10,15 +10,11 @@ source "$(dirname "$0")/wayland_lib.sh" "$1"
 # background surface below an older one, so swaybg would hide it.
 SWAY_BACKGROUND="swaybg_command -"
 start_sway
-set_output HEADLESS-1 1024x768 1 0,0
-SECOND=$(add_output)
-set_output "$SECOND" 800x600 1 1024,0
-check "sway has the two outputs" \
-  wait_for 5 outputs_are "HEADLESS-1:1024x768+0+0 $SECOND:800x600+1024+0"
+two_outputs 1024x768 1 0,0 800x600 1 1024,0
 # The settings file's black background is the full-screen saver's; the
 # wallpaper's own option gives it the leaves, so the two tell apart on the
 # screen.
-printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 3\nspeed=70\nmusicchoice= 3\n' >"$SETTINGS"
+torch_settings 3
 WALLPAPER=(-root --background leaves)
 torch_scenes "$E2E_TMP/first" 1024x768 0
 torch_scenes "$E2E_TMP/second" 800x600 0

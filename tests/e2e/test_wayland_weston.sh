@@ -10,7 +10,7 @@
 source "$(dirname "$0")/wayland_lib.sh" "$1"
 command -v weston >/dev/null || skip "weston is not installed"
 command -v weston-screenshooter >/dev/null || skip "weston-screenshooter is not installed"
-printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= 0\nspeed=70\nmusicchoice= 3\n' >"$SETTINGS"
+torch_settings 0
 
 # What a broken WAYLAND_DISPLAY says, with no X display either.
 touch "$XDG_RUNTIME_DIR/a-file"

@@ -88,6 +88,35 @@ add_output() {
   comm -13 <(echo "$before") <(echo "$after") | head -n 1
 }
 
+# two_outputs WxH SCALE X,Y WxH SCALE X,Y: HEADLESS-1 and a second output
+# (its name in SECOND) sized, scaled and placed, and checked as sway holds them.
+two_outputs() {
+  set_output HEADLESS-1 "$1" "$2" "$3"
+  SECOND=$(add_output)
+  set_output "$SECOND" "$4" "$5" "$6"
+  check "sway has the two outputs" \
+    wait_for 5 outputs_are "HEADLESS-1:$1+${3/,/+} $SECOND:$4+${6/,/+}"
+}
+
+# torch_settings BACKGROUND: one torch, centred, over that background, no music.
+torch_settings() {
+  printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nbackground= %s\nspeed=70\nmusicchoice= 3\n' \
+    "$1" >"$SETTINGS"
+}
+
+# without_background: $INST/vexlar, a copy of the program whose data lacks
+# the tiled background, so that a run of it starts with a box; and settings
+# that ask for that background.
+without_background() {
+  INST=$E2E_TMP/inst
+  mkdir -p "$INST/data"
+  cp "$VEXLAR" "$INST/vexlar"
+  cp "$BUILD_DIR"/*.so "$INST/" 2>/dev/null
+  cp "$DATA"/* "$INST/data/"
+  rm "$INST/data/potback0.bmp"
+  printf '[Vexlar]\nbackground= 0\nmusicchoice= 3\n' >"$SETTINGS"
+}
+
 # layout_size: the whole layout's size, WxH, in layout units.
 layout_size() {
   swaymsg -r -t get_outputs | python3 -c '
