@@ -92,6 +92,9 @@ pixel() {
 # vexlar_windows: ids of mapped or unmapped windows owned by vexlar processes.
 our_windows() { xdotool search --all --pid "$1" 2>/dev/null; }
 
+# x_window NAME: the X window titled NAME (exactly).
+x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+
 check() {
   local what=$1
   shift

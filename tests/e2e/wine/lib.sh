@@ -126,9 +126,6 @@ host_said() { tr -d '\r' <"$E2E_TMP/host$HOSTS_STARTED.out" | grep -qx "$1"; }
 # texts of its controls).
 window_texts() { wine "$HOST_WINDOW" --texts 2>/dev/null | tr -d '\r'; }
 
-# x_window NAME: the X window of the Windows window titled NAME (exactly).
-x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
-
 # prefix_state: the prefix's files under drive_c and its registry values,
 # one line each, sorted, once its Wine server has written them out (so no
 # Windows program of the test may be running). Left out: the user's Temp
