@@ -4,6 +4,7 @@
 # lists what each driver gives. Sourced after lib.sh.
 
 SETTINGS=$XDG_CONFIG_HOME/vexlar/Orvane.ini
+DATA=$(dirname "$VEXLAR")/data
 
 # start_time SECONDS, reply_time SECONDS: the deadline for a program to
 # start and show what it shows, and for a running program to answer an
