@@ -82,6 +82,9 @@ saver_windows() {
   done | sort | xargs
 }
 
+# windows_shown: how many windows of the run are on the screen.
+windows_shown() { xdotool search --all --onlyvisible --pid "$VEXLAR_PID" 2>/dev/null | wc -l; }
+
 # note_windows, then no_window_left: the X server has no more top-level
 # windows than when note_windows was called.
 top_level_windows() { xwininfo -root -children | grep -c '^ *0x'; }

@@ -49,6 +49,10 @@ monitors() { xdpyinfo -ext XINERAMA | awk '/head #/ {print $3 "+" $5}' | tr , + 
 # top-level, untitled): WxH+X+Y, sorted.
 saver_windows() { window_texts | awk '$1 == "\"\"" {sub(":", "", $3); print $3}' | sort | xargs; }
 
+# windows_shown: how many visible top-level windows Windows sees (the test
+# starts no other).
+windows_shown() { window_texts | wc -l; }
+
 # note_windows, then no_window_left: the whole screen is black again. (Wine
 # keeps X windows of its own, so their number tells nothing.)
 note_windows() { :; }
