@@ -89,6 +89,22 @@ pixel() {
     grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr -d '#' | tr 'A-F' 'a-f'
 }
 
+# leaves_shown: the screen's top-left corner shows the tiled leaves of the
+# data's first background (DATA).
+leaves_shown() {
+  local leaf
+  leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
+    grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
+  [ "$(pixel 1 1)" = "$leaf" ]
+}
+
+# screen_moves: the screen changes within three seconds.
+screen_moves() {
+  local shown
+  shown=$(import -window root png:- | md5sum)
+  wait_for 3 bash -c "[ \"\$(import -window root png:- | md5sum)\" != '$shown' ]"
+}
+
 # vexlar_windows: ids of mapped or unmapped windows owned by vexlar processes.
 our_windows() { xdotool search --all --pid "$1" 2>/dev/null; }
 

@@ -166,15 +166,6 @@ recorded_folder() {
     /v InstallLocation 2>/dev/null | tr -d '\r' | grep -qi "InstallLocation.*REG_SZ *$1\$"
 }
 
-# leaves_shown: the screen's top-left corner shows the tiled leaves of the
-# data's first background.
-leaves_shown() {
-  local leaf
-  leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
-    grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
-  [ "$(pixel 1 1)" = "$leaf" ]
-}
-
 # uninstall UNINSTALLER: runs it silently and waits for its work (it copies
 # itself away and runs from there), then starts the system anew, as its
 # copy asks to be removed at the next start. A settings file of the user's
