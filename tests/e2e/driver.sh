@@ -82,13 +82,9 @@ saver_windows() {
   done | sort | xargs
 }
 
-# start_another ARGS...: starts one more run beside VEXLAR_PID's, its
-# output in another.txt; sets ANOTHER_PID.
-start_another() {
-  "$VEXLAR" "$@" >"$E2E_TMP/another.txt" 2>&1 &
-  ANOTHER_PID=$!
-  E2E_PIDS+=("$ANOTHER_PID")
-}
+# exec_program ARGS... &: the background shell becomes the program, so that
+# $! is the program's own process (Wine's becomes the Windows process).
+exec_program() { exec "$VEXLAR" "$@"; }
 
 # windows_shown: how many windows of the run are on the screen.
 windows_shown() { xdotool search --all --onlyvisible --pid "$VEXLAR_PID" 2>/dev/null | wc -l; }

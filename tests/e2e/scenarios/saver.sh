@@ -22,7 +22,9 @@ check "the background shows at once" wait_for "$(start_time 5)" leaves_shown
 check "images are drawn over it" wait_for "$(start_time 5)" drawn_over
 check "the images move" screen_moves
 
-start_another /S
+exec_program /S >"$E2E_TMP/another.txt" 2>&1 &
+ANOTHER_PID=$!
+E2E_PIDS+=("$ANOTHER_PID")
 check "a second one (/S: switches are case-blind) ends at once" \
   wait_for "$(reply_time 2)" gone "$ANOTHER_PID"
 check "and prints nothing" test ! -s "$E2E_TMP/another.txt"

@@ -49,13 +49,9 @@ monitors() { xdpyinfo -ext XINERAMA | awk '/head #/ {print $3 "+" $5}' | tr , + 
 # top-level, untitled): WxH+X+Y, sorted.
 saver_windows() { window_texts | awk '$1 == "\"\"" {sub(":", "", $3); print $3}' | sort | xargs; }
 
-# start_another ARGS...: starts one more run beside VEXLAR_PID's, its
-# output in another.txt; sets ANOTHER_PID.
-start_another() {
-  wine "$VEXLAR" "$@" >"$E2E_TMP/another.txt" 2>&1 &
-  ANOTHER_PID=$!
-  E2E_PIDS+=("$ANOTHER_PID")
-}
+# exec_program ARGS... &: the background shell becomes the program, so that
+# $! is the program's own process (Wine's becomes the Windows process).
+exec_program() { exec wine "$VEXLAR" "$@"; }
 
 # windows_shown: how many visible top-level windows Windows sees (the test
 # starts no other).
