@@ -18,7 +18,6 @@ settings() { printf '[Vexlar]\n' >"$SETTINGS"; printf '%s\n' "$@" >>"$SETTINGS";
 # The options dialog: shown, how many are shown, its geometry as
 # "<client WxH> W H X Y" (the whole window: a bare X server puts no frame
 # around it).
-OPTIONS_TITLE='Vexlar ScreenSaver Options'
 dialog_shown() {
   local win
   win=$(x_window "$OPTIONS_TITLE")

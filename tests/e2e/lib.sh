@@ -111,6 +111,13 @@ our_windows() { xdotool search --all --pid "$1" 2>/dev/null; }
 # x_window NAME: the X window titled NAME (exactly).
 x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 
+# dialog_key KEY: the key pressed in the options dialog.
+OPTIONS_TITLE='Vexlar ScreenSaver Options'
+dialog_key() {
+  xdotool windowfocus --sync "$(x_window "$OPTIONS_TITLE")"
+  xdotool key "$1"
+}
+
 check() {
   local what=$1
   shift

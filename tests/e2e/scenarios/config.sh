@@ -5,12 +5,6 @@
 # test_config.sh after its lib.sh and driver.sh; leaves its X server (800x600)
 # running for the test's own part.
 
-# dialog_key KEY: the key pressed in the options dialog.
-dialog_key() {
-  xdotool windowfocus --sync "$(x_window "$OPTIONS_TITLE")"
-  xdotool key "$1"
-}
-
 start_xvfb 800x600
 rm -rf "$(dirname "$SETTINGS")"
 

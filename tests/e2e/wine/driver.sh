@@ -13,7 +13,6 @@ reply_time() { echo $((2 * $1 > 10 ? 2 * $1 : 10)); }
 
 # The options dialog: shown, how many are shown, and its geometry as
 # "<client WxH> W H X Y" (W H X Y the whole window with its frame).
-OPTIONS_TITLE='Vexlar ScreenSaver Options'
 options_dialogs() { window_texts | grep "^\"$OPTIONS_TITLE\" "; }
 dialog_shown() { [ -n "$(options_dialogs)" ] && [ -n "$(x_window "$OPTIONS_TITLE")" ]; }
 dialogs_shown() { options_dialogs | wc -l; }
