@@ -12,15 +12,12 @@ mkdir -p "$HOME/.config/pulse"
 # No sound server may start behind the test's back.
 echo "autospawn = no" >"$HOME/.config/pulse/client.conf"
 
-mkdir -p "$E2E_TMP/app/data"
-cp "$VEXLAR" "$E2E_TMP/app/vexlar"
-cp "$DATA"/*.bmp "$DATA"/*.png "$E2E_TMP/app/data/"
+pictures_copy
 # Tune 1 of the first choice: one key held for a second (96 ticks a quarter
 # note at the standard 120 beats a minute), then the end of the track.
-printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60' >"$E2E_TMP/app/data/lanfa1.Mid"
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60' >"$APP/data/lanfa1.Mid"
 printf 'MTrk\x00\x00\x00\x0d\x00\x90\x3c\x64\x81\x40\x80\x3c\x00\x00\xff\x2f\x00' \
-  >>"$E2E_TMP/app/data/lanfa1.Mid"
-VEXLAR=$E2E_TMP/app/vexlar
+  >>"$APP/data/lanfa1.Mid"
 settings 'musicchoice= 0'
 start_xvfb 800x600
 source "$(dirname "$0")/scenarios/music_failure.sh"

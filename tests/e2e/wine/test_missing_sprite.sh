@@ -10,11 +10,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/driver.sh"
 start_xvfb 800x600
 settings "musicchoice= 3" "background= 0" "message=1" "messagetext=Gone fishing"
-mkdir -p "$E2E_TMP/app"
-cp "$VEXLAR" "$E2E_TMP/app/vexlar.scr"
-cp "$DATA"/*.bmp "$DATA"/*.png "$E2E_TMP/app/"
-rm "$E2E_TMP/app/potsprite.bmp"
-VEXLAR=$E2E_TMP/app/vexlar.scr
+pictures_copy potsprite.bmp
 
 box() { window_texts | grep '^"Vexlar" '; }
 box_shown() { [ -n "$(box)" ]; }

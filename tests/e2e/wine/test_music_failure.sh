@@ -14,10 +14,7 @@ start_vexlar /s
 silent_run "no MIDI device" 3
 
 # The program and its pictures in a folder of their own, without any tune.
-mkdir -p "$E2E_TMP/app"
-cp "$VEXLAR" "$E2E_TMP/app/vexlar.scr"
-cp "$DATA"/*.bmp "$DATA"/*.png "$E2E_TMP/app/"
-VEXLAR=$E2E_TMP/app/vexlar.scr
+pictures_copy
 start_vexlar /s
 silent_run "no tune files" 3
 finish
