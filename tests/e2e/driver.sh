@@ -15,17 +15,10 @@ reply_time() { echo "$1"; }
 # settings LINE...: the settings file holds section [Vexlar] and these lines.
 settings() { printf '[Vexlar]\n' >"$SETTINGS"; printf '%s\n' "$@" >>"$SETTINGS"; }
 
-# pictures_copy [FILE...]: the program and its pictures, without its tunes
-# and without FILEs, in a folder of the test's own (APP), laid out as a
-# build tree; VEXLAR becomes that copy.
-pictures_copy() {
-  APP=$E2E_TMP/app
-  mkdir -p "$APP/data"
-  cp "$VEXLAR" "$APP/vexlar"
-  cp "$DATA"/*.bmp "$DATA"/*.png "$APP/data/"
-  (($#)) && (cd "$APP/data" && rm "$@")
-  VEXLAR=$APP/vexlar
-}
+# A copy of the program (pictures_copy) is laid out as a build tree: its
+# pictures in data/ beside it.
+COPY_NAME=vexlar
+COPY_PICTURES=data
 
 # The options dialog: shown, how many are shown, its geometry as
 # "<client WxH> W H X Y" (the whole window: a bare X server puts no frame

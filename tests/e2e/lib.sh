@@ -105,6 +105,19 @@ screen_moves() {
   wait_for 3 bash -c "[ \"\$(import -window root png:- | md5sum)\" != '$shown' ]"
 }
 
+# pictures_copy [FILE...]: the program and its pictures, without its tunes
+# and without FILEs, in a folder of the test's own (APP), laid out as the
+# driver says (COPY_NAME, the program's name, and COPY_PICTURES, the
+# pictures' folder in APP); VEXLAR becomes that copy.
+pictures_copy() {
+  APP=$E2E_TMP/app
+  mkdir -p "$APP/$COPY_PICTURES"
+  cp "$VEXLAR" "$APP/$COPY_NAME"
+  cp "$DATA"/*.bmp "$DATA"/*.png "$APP/$COPY_PICTURES/"
+  (($#)) && (cd "$APP/$COPY_PICTURES" && rm "$@")
+  VEXLAR=$APP/$COPY_NAME
+}
+
 # vexlar_windows: ids of mapped or unmapped windows owned by vexlar processes.
 our_windows() { xdotool search --all --pid "$1" 2>/dev/null; }
 

@@ -11,17 +11,10 @@
 start_time() { echo $(($1 > 20 ? $1 : 20)); }
 reply_time() { echo $((2 * $1 > 10 ? 2 * $1 : 10)); }
 
-# pictures_copy [FILE...]: the program and its pictures, without its tunes
-# and without FILEs, in a folder of the test's own (APP), the pictures
-# beside the program; VEXLAR becomes that copy.
-pictures_copy() {
-  APP=$E2E_TMP/app
-  mkdir -p "$APP"
-  cp "$VEXLAR" "$APP/vexlar.scr"
-  cp "$DATA"/*.bmp "$DATA"/*.png "$APP/"
-  (($#)) && (cd "$APP" && rm "$@")
-  VEXLAR=$APP/vexlar.scr
-}
+# A copy of the program (pictures_copy) has its pictures beside it, as the
+# zip and the installer lay them out.
+COPY_NAME=vexlar.scr
+COPY_PICTURES=.
 
 # The options dialog: shown, how many are shown, and its geometry as
 # "<client WxH> W H X Y" (W H X Y the whole window with its frame).
