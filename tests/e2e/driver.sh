@@ -23,16 +23,17 @@ COPY_PICTURES=data
 # The options dialog: shown, how many are shown, its geometry as
 # "<client WxH> W H X Y" (the whole window: a bare X server puts no frame
 # around it).
-dialog_shown() {
+# (xwininfo is never given an empty id: it would wait for a click.)
+dialog_info() {
   local win
   win=$(x_window "$OPTIONS_TITLE")
-  [ -n "$win" ] && xwininfo -id "$win" | grep -q 'IsViewable'
+  [ -n "$win" ] && xwininfo -id "$win"
 }
+dialog_shown() { dialog_info | grep -q 'IsViewable'; }
 dialogs_shown() { xdotool search --onlyvisible --name "^$OPTIONS_TITLE\$" 2>/dev/null | wc -l; }
 dialog_geometry() {
-  xwininfo -id "$(x_window "$OPTIONS_TITLE")" |
-    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-         /Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h, w, h, x, y}'
+  dialog_info | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} END{print (w ? w "x" h : "none"), w + 0, h + 0, x + 0, y + 0}'
 }
 
 # start_preview_host [--size WxH] [--at X,Y] [--in-window]: a window for a
