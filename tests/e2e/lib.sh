@@ -92,10 +92,10 @@ pixel() {
 # leaves_shown: the screen's top-left corner shows the tiled leaves of the
 # data's first background (DATA).
 leaves_shown() {
-  local leaf
-  leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
-    grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
-  [ "$(pixel 1 1)" = "$leaf" ]
+  # The leaf's colour, read from the bitmap once.
+  [ -n "${LEAF_COLOUR:-}" ] || LEAF_COLOUR=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 \
+    -depth 8 txt:- | tail -1 | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
+  [ "$(pixel 1 1)" = "$LEAF_COLOUR" ]
 }
 
 # screen_moves: the screen changes within three seconds.
