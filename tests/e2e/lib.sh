@@ -89,8 +89,47 @@ pixel() {
     grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr -d '#' | tr 'A-F' 'a-f'
 }
 
+# leaves_shown: the screen's top-left corner shows the tiled leaves of the
+# data's first background (DATA).
+leaves_shown() {
+  # The leaf's colour, read from the bitmap once.
+  [ -n "${LEAF_COLOUR:-}" ] || LEAF_COLOUR=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 \
+    -depth 8 txt:- | tail -1 | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
+  [ "$(pixel 1 1)" = "$LEAF_COLOUR" ]
+}
+
+# screen_moves: the screen changes within three seconds.
+screen_moves() {
+  local shown
+  shown=$(import -window root png:- | md5sum)
+  wait_for 3 bash -c "[ \"\$(import -window root png:- | md5sum)\" != '$shown' ]"
+}
+
+# pictures_copy [FILE...]: the program and its pictures, without its tunes
+# and without FILEs, in a folder of the test's own (APP), laid out as the
+# driver says (COPY_NAME, the program's name, and COPY_PICTURES, the
+# pictures' folder in APP); VEXLAR becomes that copy.
+pictures_copy() {
+  APP=$E2E_TMP/app
+  mkdir -p "$APP/$COPY_PICTURES"
+  cp "$VEXLAR" "$APP/$COPY_NAME"
+  cp "$DATA"/*.bmp "$DATA"/*.png "$APP/$COPY_PICTURES/"
+  (($#)) && (cd "$APP/$COPY_PICTURES" && rm "$@")
+  VEXLAR=$APP/$COPY_NAME
+}
+
 # vexlar_windows: ids of mapped or unmapped windows owned by vexlar processes.
 our_windows() { xdotool search --all --pid "$1" 2>/dev/null; }
+
+# x_window NAME: the X window titled NAME (exactly).
+x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+
+# dialog_key KEY: the key pressed in the options dialog.
+OPTIONS_TITLE='Vexlar ScreenSaver Options'
+dialog_key() {
+  xdotool windowfocus --sync "$(x_window "$OPTIONS_TITLE")"
+  xdotool key "$1"
+}
 
 check() {
   local what=$1

@@ -1,93 +1,69 @@
 #!/usr/bin/env bash
 # The full-screen saver on two monitors of different sizes side by side in
-# one X screen: one window per monitor and on each a scene of the monitor's
-# own size (the background from its top-left corner, the centred image and
-# the message at its own centre and bottom), nothing drawn where no monitor
-# is, and monitors added or removed during a run get their scenes anew.
+# one X screen: scenarios/monitors.sh, where the X server also tells that the
+# run keeps no other window; monitors added or removed during the run get
+# their windows and scenes anew; and on each monitor the centred background
+# and the message stand at the monitor's own centre and bottom.
 source "$(dirname "$0")/lib.sh" "$1"
-DATA=$(dirname "$VEXLAR")/data
-SETTINGS=$XDG_CONFIG_HOME/vexlar/Orvane.ini
+source "$(dirname "$0")/driver.sh"
 start_xvfb 2560x1024
 # Left 1280x1024 and right 1280x800: below the right one, x 1280 to 2559 and
 # y 800 to 1023, is screen but no monitor. Sizes in millimetres give 96 dpi.
 xrandr --setmonitor left 1280/339x1024/271+0+0 screen >/dev/null
 xrandr --setmonitor right 1280/339x800/212+1280+0 none
-monitors() { xrandr --listmonitors | awk 'NR > 1 {print $3}' | sed 's|/[0-9]*||g' | sort | xargs; }
-check "the X server keeps the two monitors" test "$(monitors)" = "1280x1024+0+0 1280x800+1280+0"
-baseline=$(xwininfo -root -children | grep -c '^ *0x')
+MONITORS="1280x1024+0+0 1280x800+1280+0"
+SEEN=("1280x1024+0+0 1280x1024+0+0" "1280x800+1280+0 1280x800+0+0")
+NO_MONITOR=1280x224+1280+800
 
-# The run's windows that are on screen, as WxH+X+Y, sorted.
-shown_windows() {
-  local w
-  for w in $(our_windows "$VEXLAR_PID"); do
-    xwininfo -id "$w" | awk '/IsViewable/ {v = 1} /Absolute upper-left X/ {x = $NF}
-      /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
-      END {if (v) print w "x" h "+" x "+" y}'
-  done | sort | xargs
-}
-windows_are() { [ "$(shown_windows)" = "$1" ]; }
+# Checked while the run goes on: what only RandR and this X server tell.
+while_running() {
+  check "no other window of ours" test "$(our_windows "$VEXLAR_PID" | wc -l)" = 2
 
-settings() { printf '[Vexlar]\npicchoice= 8\nquantity=1\ncentered=1\nspeed=70\nmusicchoice= 3\n%s\n' "$1" >"$SETTINGS"; }
-
-# The tiled background with the torch in the middle, on each monitor.
-settings $'background= 0\nmessage=0'
-torch_scenes "$E2E_TMP/left" 1280x1024 0
-torch_scenes "$E2E_TMP/right" 1280x800 0
-start_vexlar /s
-check "one window per monitor, each covering its monitor" \
-  wait_for 5 windows_are "1280x1024+0+0 1280x800+1280+0"
-check "the left monitor shows its tiled scene with the torch at its centre" \
-  wait_for 5 screen_shows 0 0 "$E2E_TMP"/left?.png
-check "the right monitor shows a scene of its own size" \
-  wait_for 5 screen_shows 1280 0 "$E2E_TMP"/right?.png
-check "nothing is drawn where no monitor is" screen_black 1280x224+1280+800
-check "no other window of ours" test "$(our_windows "$VEXLAR_PID" | wc -l)" = 2
-
-# The right monitor split in two while the run goes on, then one half taken
-# away: every monitor gets a window and a scene, and no window stays where
-# a monitor has gone.
-torch_scenes "$E2E_TMP/half" 640x800 0
-xrandr --delmonitor right
-xrandr --setmonitor near 640/169x800/212+1280+0 none
-xrandr --setmonitor far 640/169x800/212+1920+0 none
-check "a monitor added during the run gets its window" \
-  wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0 640x800+1920+0"
-check "and its scene" wait_for 5 screen_shows 1920 0 "$E2E_TMP"/half?.png
-check "the changed monitor gets a scene of its new size" screen_shows 1280 0 "$E2E_TMP"/half?.png
-check "the unchanged monitor still shows its scene" screen_shows 0 0 "$E2E_TMP"/left?.png
-xrandr --delmonitor far
-check "a monitor removed during the run loses its window" \
-  wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0"
-check "and nothing is left on the screen where it was" wait_for 2 screen_black 640x800+1920+0
-check "the run goes on" running "$VEXLAR_PID"
-# What the X server keeps for the run: as much after ten more changes of
-# layout as before them.
-server_resources() {
-  # xrestop pads the PID to five places: "PID: 9123 ", "PID:28408 ".
-  xrestop -b -m 1 | awk -v pid="PID: *$VEXLAR_PID " '
-    $0 ~ pid { mine = 1; next }
-    mine && /^[^\t]/ { exit }
-    mine && /windows|GCs|pixmaps|cursors|pictures/ { printf "%s ", $0 }'
-}
-before=$(server_resources)
-check "the X server tells what the run keeps" test -n "$before"
-for round in 1 2 3 4 5; do
+  # The right monitor split in two while the run goes on, then one half taken
+  # away: every monitor gets a window and a scene, and no window stays where
+  # a monitor has gone.
+  torch_scenes "$E2E_TMP/half" 640x800 0
+  xrandr --delmonitor right
+  xrandr --setmonitor near 640/169x800/212+1280+0 none
   xrandr --setmonitor far 640/169x800/212+1920+0 none
-  wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0 640x800+1920+0"
+  check "a monitor added during the run gets its window" \
+    wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0 640x800+1920+0"
+  check "and its scene" wait_for 5 screen_shows 1920 0 "$E2E_TMP"/half?.png
+  check "the changed monitor gets a scene of its new size" screen_shows 1280 0 "$E2E_TMP"/half?.png
+  check "the unchanged monitor still shows its scene" screen_shows 0 0 "$E2E_TMP"/monitor0-?.png
   xrandr --delmonitor far
-  wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0"
-done
-check "ten changes of layout leave nothing behind at the X server" \
-  test "$(server_resources)" = "$before"
-xdotool key space
-check "a key ends the run" wait_for 2 gone "$VEXLAR_PID"
-check "no window of ours is left" wait_for 2 bash -c \
-  "[ \$(xwininfo -root -children | grep -c '^ *0x') -le $baseline ]"
+  check "a monitor removed during the run loses its window" \
+    wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0"
+  check "and nothing is left on the screen where it was" wait_for 2 screen_black 640x800+1920+0
+  check "the run goes on" running "$VEXLAR_PID"
+  # What the X server keeps for the run: as much after ten more changes of
+  # layout as before them.
+  server_resources() {
+    # xrestop pads the PID to five places: "PID: 9123 ", "PID:28408 ".
+    xrestop -b -m 1 | awk -v pid="PID: *$VEXLAR_PID " '
+      $0 ~ pid { mine = 1; next }
+      mine && /^[^\t]/ { exit }
+      mine && /windows|GCs|pixmaps|cursors|pictures/ { printf "%s ", $0 }'
+  }
+  before=$(server_resources)
+  check "the X server tells what the run keeps" test -n "$before"
+  for round in 1 2 3 4 5; do
+    xrandr --setmonitor far 640/169x800/212+1920+0 none
+    wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0 640x800+1920+0"
+    xrandr --delmonitor far
+    wait_for 5 windows_are "1280x1024+0+0 640x800+1280+0"
+  done
+  check "ten changes of layout leave nothing behind at the X server" \
+    test "$(server_resources)" = "$before"
+}
+source "$(dirname "$0")/scenarios/monitors.sh"
+
 xrandr --delmonitor near
 xrandr --setmonitor right 1280/339x800/212+1280+0 none
 
 # The centred background and the message, on each monitor.
-settings $'background= 1\nmessage=1\nmessagetext=Vexlar on every monitor'
+settings 'picchoice= 8' 'quantity=1' 'centered=1' 'speed=70' 'musicchoice= 3' 'background= 1' \
+  'message=1' 'messagetext=Vexlar on every monitor'
 torch_scenes "$E2E_TMP/left" 1280x1024 1
 torch_scenes "$E2E_TMP/right" 1280x800 1
 # The message's rows are left out of the comparison.

@@ -1,65 +1,36 @@
 #!/usr/bin/env bash
-# The full-screen saver under a real X server: it draws the background and
-# the images, ends on a key, a click or SIGTERM, ignores mouse motion, and a
-# second start ends at once. No window of ours stays behind.
+# The full-screen saver under a real X server: scenarios/saver.sh (the
+# background and the images, a second start ending at once, mouse motion
+# ignored, a key ending the run), then a click, a click on the message and
+# SIGTERM, and input while the black cover shows. No window of ours stays
+# behind.
 source "$(dirname "$0")/lib.sh" "$1"
-DATA=$(dirname "$VEXLAR")/data
+source "$(dirname "$0")/driver.sh"
 start_xvfb 800x600
 baseline=$(xwininfo -root -children | grep -c '^ *0x')
-
-# What the screen would show with no image on it: the leaf tile repeated.
-convert -size 800x600 "tile:$DATA/potback0.bmp" "$E2E_TMP/background.png"
-
-differing_pixels() {
-  import -window root "$E2E_TMP/shot.png"
-  compare -metric AE "$E2E_TMP/shot.png" "$E2E_TMP/background.png" null: 2>&1 | cut -d' ' -f1
-}
-
-started() { [ "$(pixel 1 1)" = "$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- |
-  tail -1 | grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')" ]; }
+source "$(dirname "$0")/scenarios/saver.sh"
 
 start_vexlar /s
-check "the background shows at once" wait_for 5 started
-check "images are drawn over it" wait_for 5 bash -c "
-  n=\$(import -window root png:- | compare -metric AE - '$E2E_TMP/background.png' null: 2>&1 | cut -d' ' -f1)
-  [ \"\${n%.*}\" -gt 2000 ] && [ \"\${n%.*}\" -lt 200000 ]"
-first=$(import -window root png:- | md5sum)
-check "the images move" wait_for 3 bash -c "[ \"\$(import -window root png:- | md5sum)\" != '$first' ]"
-
-# A second full-screen start ends at once and leaves the first running.
-"$VEXLAR" /s &
-second=$!
-E2E_PIDS+=("$second")
-check "a second /s ends at once" wait_for 2 gone "$second"
-check "the first one goes on" running "$VEXLAR_PID"
-
-xdotool mousemove 400 300 mousemove 410 320 mousemove 100 100
-check "mouse motion does not end the run" stays_running 1 "$VEXLAR_PID"
-xdotool key space
-check "a key ends the run" wait_for 1 gone "$VEXLAR_PID"
-
-start_vexlar /s
-wait_for 5 started
+wait_for 5 leaves_shown
 xdotool mousemove 300 200 click 1
 check "a click ends the run" wait_for 2 gone "$VEXLAR_PID"
 
 # The message is a label of its own: a click on it does not end the run, a
 # click beside it does. It stands at the bottom centre, 10 pixels above the
 # bottom edge.
-printf '[Vexlar]\nmusicchoice= 3\nmessage=1\nmessagetext=Click here\n' \
-  >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+settings 'musicchoice= 3' 'message=1' 'messagetext=Click here'
 start_vexlar /s
-wait_for 5 started
+wait_for 5 leaves_shown
 # The label's box: the widest black-backed band of its rows in the middle.
 message_top=$((600 - 10 - 12))
 xdotool mousemove 400 "$message_top" click 1
 check "a click on the message does not end the run" stays_running 1 "$VEXLAR_PID"
 xdotool mousemove 400 300 click 1
 check "a click beside it does" wait_for 2 gone "$VEXLAR_PID"
-rm "$XDG_CONFIG_HOME/vexlar/Orvane.ini"
+rm "$SETTINGS"
 
 start_vexlar
-wait_for 5 started
+wait_for 5 leaves_shown
 kill -TERM "$VEXLAR_PID"
 check "SIGTERM ends the run" wait_for 2 gone "$VEXLAR_PID"
 check "no window of ours is left" wait_for 2 bash -c \

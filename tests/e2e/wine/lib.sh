@@ -126,9 +126,6 @@ host_said() { tr -d '\r' <"$E2E_TMP/host$HOSTS_STARTED.out" | grep -qx "$1"; }
 # texts of its controls).
 window_texts() { wine "$HOST_WINDOW" --texts 2>/dev/null | tr -d '\r'; }
 
-# x_window NAME: the X window of the Windows window titled NAME (exactly).
-x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
-
 # prefix_state: the prefix's files under drive_c and its registry values,
 # one line each, sorted, once its Wine server has written them out (so no
 # Windows program of the test may be running). Left out: the user's Temp
@@ -167,15 +164,6 @@ make_packages() {
 recorded_folder() {
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vexlar' \
     /v InstallLocation 2>/dev/null | tr -d '\r' | grep -qi "InstallLocation.*REG_SZ *$1\$"
-}
-
-# leaves_shown: the screen's top-left corner shows the tiled leaves of the
-# data's first background.
-leaves_shown() {
-  local leaf
-  leaf=$(convert "$DATA/potback0.bmp" -crop 1x1+1+1 -depth 8 txt:- | tail -1 |
-    grep -o '#[0-9A-Fa-f]\{6\}' | tr -d '#' | tr 'A-F' 'a-f')
-  [ "$(pixel 1 1)" = "$leaf" ]
 }
 
 # uninstall UNINSTALLER: runs it silently and waits for its work (it copies

@@ -6,28 +6,24 @@
 # still works from the keyboard. (That every caption fits its control is
 # measured inside the dialogs' own process, by dialogs_dpi_tests.)
 source "$(dirname "$0")/lib.sh" "$1"
+source "$(dirname "$0")/driver.sh"
 start_xvfb 1024x768
 
-dialog() { window_texts | grep '^"Vexlar ScreenSaver Options" '; }
-has_caption() { dialog | grep -qF "\"$1\""; }
-opened() { [ -n "$(dialog)" ] && [ -n "$(x_window 'Vexlar ScreenSaver Options')" ]; }
+has_caption() { options_dialogs | grep -qF "\"$1\""; }
 
 for case in 120:521x496 144:626x596; do
   dpi=${case%%:*} size=${case#*:}
   use_dpi "$dpi"
   start_vexlar /c
-  check "at $dpi DPI the options dialog opens" wait_for 20 opened
-  [[ $(dialog) =~ \"\ ([0-9]+x[0-9]+)\ ([0-9]+)x([0-9]+)([-+][0-9]+)([-+][0-9]+): ]]
-  client=${BASH_REMATCH[1]:-none} w=${BASH_REMATCH[2]:-0} h=${BASH_REMATCH[3]:-0}
-  x=${BASH_REMATCH[4]:-0} y=${BASH_REMATCH[5]:-0}
+  check "at $dpi DPI the options dialog opens" wait_for 20 dialog_shown
+  read -r client w h x y < <(dialog_geometry)
   check "its client area is 417x397 scaled: $size" test "$client" = "$size"
   check "it is centred on the screen" \
     test $(((2 * x + w - 1024) ** 2 <= 1 && (2 * y + h - 768) ** 2 <= 1)) -eq 1
   for caption in "Centered Mode (Single Image)" "Select Other Options" "&Apply Changes"; do
     check "it shows \"$caption\"" has_caption "$caption"
   done
-  xdotool windowfocus --sync "$(x_window 'Vexlar ScreenSaver Options')"
-  xdotool key alt+c
+  dialog_key alt+c
   check "Alt+C (Cancel) ends it" wait_for 10 gone "$VEXLAR_PID"
 done
 finish

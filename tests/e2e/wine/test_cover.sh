@@ -6,13 +6,10 @@
 # black, having no pictures) and a click ends the run. The program runs
 # from a folder of the test's own, whose data lacks the sprites' mask.
 source "$(dirname "$0")/lib.sh" "$1"
+source "$(dirname "$0")/driver.sh"
 start_xvfb 800x600
 settings "musicchoice= 3" "background= 0"
-mkdir -p "$E2E_TMP/app"
-cp "$VEXLAR" "$E2E_TMP/app/vexlar.scr"
-cp "$DATA"/*.bmp "$DATA"/*.png "$E2E_TMP/app/"
-rm "$E2E_TMP/app/potmask.bmp"
-VEXLAR=$E2E_TMP/app/vexlar.scr
+pictures_copy potmask.bmp
 
 # The box's place on the screen, "X Y W H" of the whole window, from its
 # line of window_texts; nothing while no box shows.

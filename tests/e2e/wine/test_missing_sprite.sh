@@ -7,13 +7,10 @@
 # whose data lacks the sprite sheet, so nothing but that folder holds
 # pictures.
 source "$(dirname "$0")/lib.sh" "$1"
+source "$(dirname "$0")/driver.sh"
 start_xvfb 800x600
 settings "musicchoice= 3" "background= 0" "message=1" "messagetext=Gone fishing"
-mkdir -p "$E2E_TMP/app"
-cp "$VEXLAR" "$E2E_TMP/app/vexlar.scr"
-cp "$DATA"/*.bmp "$DATA"/*.png "$E2E_TMP/app/"
-rm "$E2E_TMP/app/potsprite.bmp"
-VEXLAR=$E2E_TMP/app/vexlar.scr
+pictures_copy potsprite.bmp
 
 box() { window_texts | grep '^"Vexlar" '; }
 box_shown() { [ -n "$(box)" ]; }
@@ -47,13 +44,12 @@ check "nothing was printed but the picture that failed" \
 
 # The options dialog takes its thumbnails from the same folder.
 start_vexlar /c
-opened() { [ -n "$(x_window 'Vexlar ScreenSaver Options')" ]; }
-check "the options dialog opens" wait_for 20 opened
+check "the options dialog opens" wait_for 20 dialog_shown
 # The dialog's client area on the screen: its frame is as wide on the left
 # as on the right and at the bottom.
-[[ $(window_texts | grep '^"Vexlar ScreenSaver Options" ') =~ \"\ ([0-9]+)x([0-9]+)\ ([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+): ]]
-CW=${BASH_REMATCH[1]:-0} CH=${BASH_REMATCH[2]:-0} W=${BASH_REMATCH[3]:-0} H=${BASH_REMATCH[4]:-0}
-CX=$((BASH_REMATCH[5] + (W - CW) / 2)) CY=$((BASH_REMATCH[6] + H - CH - (W - CW) / 2))
+read -r client W H X Y < <(dialog_geometry)
+CW=${client%x*} CH=${client#*x}
+CX=$((X + (W - CW) / 2)) CY=$((Y + H - CH - (W - CW) / 2))
 # The preview box: the image frame's corner (8, 8) and the box's place in
 # it (232, 19); the first image's thumbnail inside its edge.
 read -r TW TH < <(identify -format '%w %h\n' "$DATA/thumb1.png")
@@ -66,7 +62,6 @@ shown_thumbnail() {
     [ "${n%.*}" -lt $((TW * TH / 50)) ]
 }
 check "its preview shows the first image's thumbnail" wait_for 10 shown_thumbnail
-xdotool windowfocus --sync "$(x_window 'Vexlar ScreenSaver Options')"
-xdotool key alt+c
+dialog_key alt+c
 check "Alt+C (Cancel) ends it" wait_for 10 gone "$VEXLAR_PID"
 finish

@@ -4,17 +4,15 @@
 # holds, and Enter (Apply) writes the choices back into it in the same
 # encoding, keeping the user's own lines.
 source "$(dirname "$0")/lib.sh" "$1"
+source "$(dirname "$0")/driver.sh"
 start_xvfb 800x600
 printf '; Notizen: Grüße\r\n[Vexlar]\r\npicchoice= 4\r\nbackground= 2\r\nquantity=3\r\nmessagetext=Grüße €\r\n' |
   iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$SETTINGS"
 
-dialog() { window_texts | grep '^"Vexlar ScreenSaver Options" '; }
-opened() { [ -n "$(dialog)" ] && [ -n "$(x_window 'Vexlar ScreenSaver Options')" ]; }
 start_vexlar /c
-check "the options dialog opens" wait_for 20 opened
+check "the options dialog opens" wait_for 20 dialog_shown
 written=$(md5sum <"$SETTINGS")
-xdotool windowfocus --sync "$(x_window 'Vexlar ScreenSaver Options')"
-xdotool key Return
+dialog_key Return
 check "Enter writes the settings file" wait_for 10 bash -c "[ \"\$(md5sum <'$SETTINGS')\" != '$written' ]"
 check "and ends the program" wait_for 10 gone "$VEXLAR_PID"
 check "the file is still UTF-16 with its mark" test "$(head -c 2 "$SETTINGS" | od -An -tx1 | tr -d ' ')" = fffe
