@@ -287,12 +287,11 @@ void Configuration::cmdOK_Click() {
 
 void Configuration::cmdCancel_Click() { Unload(); }
 
-Configuration& LoadConfiguration(platform::Platform& platform, const Settings& settings) {
-  // Never destroyed: the program ends with the dialog still up, and no
-  // static clean-up may reach a window after the toolkit's own records go.
-  auto* window = new Configuration(platform, settings);
+std::unique_ptr<Configuration> LoadConfiguration(platform::Platform& platform,
+                                                 const Settings& settings) {
+  auto window = std::make_unique<Configuration>(platform, settings);
   window->Load();
-  return *window;
+  return window;
 }
 
 }  // namespace vx

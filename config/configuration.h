@@ -72,7 +72,9 @@ class Configuration : public platform::Form {
 };
 
 // Creates and loads the options dialog, which fills itself from the settings
-// and shows itself. It stays until the program ends.
-Configuration& LoadConfiguration(platform::Platform& platform, const Settings& settings);
+// and shows itself. The program ends when it unloads: its owner keeps it
+// until then, and the settings with it.
+std::unique_ptr<Configuration> LoadConfiguration(platform::Platform& platform,
+                                                 const Settings& settings);
 
 }  // namespace vx

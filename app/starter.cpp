@@ -1,8 +1,10 @@
-// Start-up: one mode per run, chosen by the switch on the command line.
-#include <algorithm>
-#include <cctype>
-
+// Start-up: one mode per run, chosen by the switch on the command line, and
+// the clean-up that ends a full-screen run or a preview.
 #include "app/starter.h"
+
+#include <algorithm>
+
+#include "app/runs.h"
 #include "platform/guard.h"
 #include "platform/number.h"
 #include "platform/saver_system.h"
@@ -10,6 +12,8 @@
 namespace vx {
 
 namespace {
+
+constexpr const char* kCleanUpError = "Error In Cleaning Up.";
 
 std::string TrimBlanks(const std::string& text) {
   size_t first = text.find_first_not_of(' ');
@@ -32,19 +36,22 @@ bool Contains(const std::string& commandLine, const char* switchText) {
 
 }  // namespace
 
-Starter::Starter(platform::Platform& platform)
-    : platform(platform),
-      modes{static_cast<void (*)(Starter&)>(RunPreview), RunConfig, ChangePassword, StartSaver} {}
+Starter::Starter(platform::Platform& platform, Invocation invocation)
+    : platform(platform), invocation(std::move(invocation)) {}
 
-void Main(Starter& s) {
+Modes ProgramModes() {
+  return {static_cast<void (*)(Starter&)>(RunPreview), RunConfig, ChangePassword, StartSaver};
+}
+
+void Main(Starter& s, const Modes& modes) {
   const std::string raw = s.platform.CommandLine();
   s.commandLine = Lower(TrimBlanks(raw));
   // A framework's hack takes no lock and shows no window of its own.
-  if (s.hack) {
-    RunHack(s, *s.hack);
+  if (s.invocation.hack) {
+    RunHack(s, *s.invocation.hack);
     return;
   }
-  s.displayProperties = s.platform.System().DisplayPropertiesOpen();
+  const bool displayProperties = s.platform.System().DisplayPropertiesOpen();
   // Where the system runs a saver with no argument to configure it, an
   // empty command line is the options dialog's.
   const bool options = s.commandLine.empty() &&
@@ -54,7 +61,7 @@ void Main(Starter& s) {
   // full-screen savers on one display are never right.
   const bool fullScreen =
       !options && !Contains(raw, "/p") && !Contains(raw, "/c") && !Contains(raw, "/a");
-  if (fullScreen && !s.displayProperties && !s.platform.TakeInstanceLock()) s.platform.End();
+  if (fullScreen && !displayProperties && !s.platform.TakeInstanceLock()) s.platform.End();
   // Nothing may show a box over an open desktop while its user is away.
   if (fullScreen) s.platform.CoverMonitors();
 
@@ -62,28 +69,59 @@ void Main(Starter& s) {
   GetData(s.platform, s.settings);
 
   if (Contains(raw, "/p")) {
-    s.modes.runPreview(s);
+    modes.runPreview(s);
   } else if (options || Contains(raw, "/c")) {
-    s.modes.runConfig(s);
+    modes.runConfig(s);
   } else if (Contains(raw, "/a")) {
-    s.modes.changePassword(s);
+    modes.changePassword(s);
   } else {
-    s.modes.startSaver(s);
+    modes.startSaver(s);
   }
 }
 
-void ChangePassword(Starter& s) {
+int32_t ChangePassword(Starter& s) {
   s.run.runMode = 3;
   const std::string raw = s.platform.CommandLine();
+  int32_t owner = 0;
   platform::Guard(s.platform, "Error Changing Password.", [&] {
-    s.passwordOwner = platform::RoundToInt32(raw.size() > 3 ? raw.substr(3) : std::string());
+    owner = platform::RoundToInt32(raw.size() > 3 ? raw.substr(3) : std::string());
   });
   platform::Guard(s.platform, "Error Changing Password.",
-                  [&] { s.platform.System().ChangePassword(s.passwordOwner.value_or(0)); });
+                  [&] { s.platform.System().ChangePassword(owner); });
+  return owner;
 }
 
+void FreeSurfaces(SceneSurfaces& d) {
+  for (platform::Surface* surface :
+       {&d.maskDC, &d.spriteDC, &d.backDC, &d.bufferDC, &d.backPicDC}) {
+    FreeDC(*surface);
+  }
+}
+
+void PreviewMode::ReleaseSurfaces() { FreeSurfaces(preview.surfaces); }
+
 void RunPreview(Starter& s) {
-  RunPreview(s.platform, s.run, s.settings, s.commandLine, s.preview, [&s] { CleanUp(s); });
+  auto run = std::make_unique<PreviewMode>();
+  PreviewRun& preview = run->preview;
+  s.active = std::move(run);
+  RunPreview(s.platform, s.run, s.settings, s.commandLine, preview, [&s] { CleanUp(s); });
+}
+
+void CleanUp(Starter& s) {
+  using platform::Guard;
+  platform::Platform& p = s.platform;
+  platform::ShowCursor(p, true);
+  Guard(p, kCleanUpError, [&] { SaverRunning(s, "enable"); });
+  Guard(p, kCleanUpError, [&] {
+    if (s.active) s.active->ReleaseSurfaces();
+  });
+  Guard(p, kCleanUpError, [&] {
+    if (s.active) s.active->StopWindows();
+  });
+  Guard(p, kCleanUpError, [&] {
+    if (s.active) s.active->StopMusic();
+  });
+  p.End();
 }
 
 }  // namespace vx
