@@ -9,28 +9,19 @@
 
 #include "app/runs.h"
 #include "platform/forms.h"
+#include "platform/number.h"
 
 namespace vx {
 
 namespace {
 
-// A window id as the frameworks write it: decimal, or 0x and hexadecimal.
+// A window id as the frameworks write it: decimal, or 0x and hexadecimal;
+// never 0, and at most 32 bits.
 std::optional<intptr_t> ParseWindowId(const std::string& text) {
   if (text.empty() || text.size() > 12) return std::nullopt;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
-  }
-  if (value == 0 || value > UINT32_MAX) return std::nullopt;
-  return static_cast<intptr_t>(value);
+  const std::optional<platform::WindowIdText> id = platform::ReadWindowId(text);
+  if (!id || id->value == 0 || id->value > UINT32_MAX) return std::nullopt;
+  return static_cast<intptr_t>(id->value);
 }
 
 }  // namespace
