@@ -21,17 +21,12 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// ASCII only: the switches are ASCII, and the user's locale must not decide
-// whether "/I" reads as "/i".
+// ASCII only, as the switches are read.
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
   });
   return text;
-}
-
-bool Contains(const std::string& commandLine, const char* switchText) {
-  return Lower(commandLine).find(switchText) != std::string::npos;
 }
 
 }  // namespace
@@ -59,8 +54,8 @@ void Main(Starter& s, const Modes& modes) {
   // Only the full-screen saver takes the lock, with or without its switch:
   // the options and the preview never keep a saver from starting, and two
   // full-screen savers on one display are never right.
-  const bool fullScreen =
-      !options && !Contains(raw, "/p") && !Contains(raw, "/c") && !Contains(raw, "/a");
+  const Switch given = SwitchOf(raw);
+  const bool fullScreen = !options && given == Switch::kNone;
   if (fullScreen && !displayProperties && !s.platform.TakeInstanceLock()) s.platform.End();
   // Nothing may show a box over an open desktop while its user is away.
   if (fullScreen) s.platform.CoverMonitors();
@@ -68,11 +63,11 @@ void Main(Starter& s, const Modes& modes) {
   s.platform.Randomness().Randomize();
   GetData(s.platform, s.settings);
 
-  if (Contains(raw, "/p")) {
+  if (given == Switch::kPreview) {
     modes.runPreview(s);
-  } else if (options || Contains(raw, "/c")) {
+  } else if (options || given == Switch::kOptions) {
     modes.runConfig(s);
-  } else if (Contains(raw, "/a")) {
+  } else if (given == Switch::kPassword) {
     modes.changePassword(s);
   } else {
     modes.startSaver(s);

@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
   // event loop, in a handler of one of the run's windows, with the windows
   // still up.
   std::unique_ptr<vx::Starter> starter;
-  return vx::platform::RunProgram(argc, argv, [&](vx::platform::Platform& platform) {
-    starter = std::make_unique<vx::Starter>(platform, invocation);
-    vx::Main(*starter);
-  });
+  return vx::platform::RunProgram(vx::ProgramStartOf(invocation),
+                                  [&](vx::platform::Platform& platform) {
+                                    starter = std::make_unique<vx::Starter>(platform, invocation);
+                                    vx::Main(*starter);
+                                  });
 }
