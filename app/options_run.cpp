@@ -11,7 +11,7 @@ void RunConfig(Starter& s) {
   OptionsRun& options = *run;
   s.active = std::move(run);
   platform::Guard(s.platform, "Error Running Configuration Form.",
-                  [&] { options.dialog = LoadConfiguration(s.platform, s.settings); });
+                  [&] { LoadConfiguration(options.dialog, s.platform, s.settings); });
 }
 
 }  // namespace vx

@@ -287,11 +287,10 @@ void Configuration::cmdOK_Click() {
 
 void Configuration::cmdCancel_Click() { Unload(); }
 
-std::unique_ptr<Configuration> LoadConfiguration(platform::Platform& platform,
-                                                 const Settings& settings) {
-  auto window = std::make_unique<Configuration>(platform, settings);
-  window->Load();
-  return window;
+void LoadConfiguration(std::unique_ptr<Configuration>& dialog, platform::Platform& platform,
+                       const Settings& settings) {
+  dialog = std::make_unique<Configuration>(platform, settings);
+  dialog->Load();
 }
 
 }  // namespace vx

@@ -289,7 +289,7 @@ TEST_F(ConfigurationTest, MissingThumbnailsLeaveThePreviewBlack) {
 TEST_F(ConfigurationTest, LoadConfigurationShowsTheDialogWithTheSettingsRead) {
   backend.folders.WriteSettings("[Vexlar]\npicchoice= 4\nquantity=5\n");
   GetData(backend, s);
-  window = LoadConfiguration(backend, s);
+  LoadConfiguration(window, backend, s);
   Configuration& w = *window;
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(w.Caption(), "Vexlar ScreenSaver Options");
