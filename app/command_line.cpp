@@ -180,9 +180,10 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
     if (name == "idle") {
       idleArguments += inlineValue ? 1 : 2;
       std::optional<std::string> value = nextValue();
-      if (!value) return Refuse("--idle needs a value: minutes from 1 to 1440");
+      const std::string minutes = "minutes from 1 to " + std::to_string(kMostIdleMinutes);
+      if (!value) return Refuse("--idle needs a value: " + minutes);
       idle = WholeIn(*value, 1, kMostIdleMinutes);
-      if (!idle) return Refuse("--idle takes minutes from 1 to 1440, not '" + *value + "'");
+      if (!idle) return Refuse("--idle takes " + minutes + ", not '" + *value + "'");
       continue;
     }
     if (name == "root") {
@@ -285,7 +286,9 @@ const char* Usage() {
       "                   wallpaper on every output's background)\n"
       "  --window-id ID   hack mode in window ID (decimal or 0x hex)\n"
       "  --idle MINUTES   stay running and start the full-screen saver after\n"
-      "                   MINUTES (1 to 1440) without input, again and again\n"
+      "                   MINUTES (1 to " +
+      std::to_string(kMostIdleMinutes) +
+      ") without input, again and again\n"
       "  -h, --help       this text\n"
       "  --version        the program's name and version\n"
       "\n"
