@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   }
   // The run lives as long as the program: the program ends from inside the
   // event loop, in a handler of one of the run's windows, with the windows
-  // still up.
+  // still up. RunProgram never returns once main has run (the program ends
+  // through Platform::End), so the Starter never outlives its Platform.
   std::unique_ptr<vx::Starter> starter;
   return vx::platform::RunProgram(vx::ProgramStartOf(invocation),
                                   [&](vx::platform::Platform& platform) {
