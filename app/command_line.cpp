@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -36,7 +37,8 @@ std::optional<std::string> Count(const std::string& value) {
   return std::nullopt;
 }
 
-// The dialog's speed bar stores 1 (fast) to 140 (slow) milliseconds.
+// The dialog's speed bar stores kFastestSpeed (fast) to kSlowestSpeed (slow)
+// milliseconds.
 std::optional<std::string> Speed(const std::string& value) {
   if (std::optional<int> speed = WholeIn(value, kFastestSpeed, kSlowestSpeed)) {
     return std::to_string(*speed);
@@ -68,15 +70,20 @@ struct ValueOption {
   std::string_view name;  // without its dashes
   const char* key;        // the settings key it gives a value
   Check check;
-  const char* takes;   // what the complaint about a refused value says
+  std::string takes;   // what the complaint about a refused value says
   const char* alsoOn;  // a flag the option turns on with it, or none
 };
 
-constexpr ValueOption kValueOptions[] = {
+// The range of speeds, as the usage and the complaints write it.
+std::string SpeedRange(const char* between) {
+  return std::to_string(kFastestSpeed) + between + std::to_string(kSlowestSpeed);
+}
+
+const ValueOption kValueOptions[] = {
     {"images", "picchoice", Images, "an image from 1 to 8, or all", nullptr},
     {"count", "quantity", Count, "a number of images from 1 to 8", nullptr},
     {"background", "background", Background, "leaves, alien, skulls or black", nullptr},
-    {"speed", "speed", Speed, "milliseconds per frame from 1 to 140", nullptr},
+    {"speed", "speed", Speed, "milliseconds per frame from " + SpeedRange(" to "), nullptr},
     {"message", "messagetext", MessageText, "a text", "message"},
 };
 
@@ -107,6 +114,25 @@ Invocation Answer(Invocation::Action action) {
   return answer;
 }
 
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (size_t i = 0; i < arguments.size(); ++i) joined += (i > 0 ? " " : "") + arguments[i];
+  return joined;
+}
+
+// ASCII only: the switches are ASCII, and the user's locale must not decide
+// whether "/I" reads as "/i".
+bool ContainsSwitch(const std::string& commandLine, std::string_view switchText) {
+  const auto match = [](char a, char b) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return lower(a) == b;
+  };
+  return std::search(commandLine.begin(), commandLine.end(), switchText.begin(), switchText.end(),
+                     match) != commandLine.end();
+}
+
 }  // namespace
 
 Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOptions) {
@@ -115,8 +141,9 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
   // the full-screen saver for it as for any switch it does not know. The
   // usage would go to a console nobody sees, and hack mode would draw on
   // the desktop of whoever is logged in, with no way to end it.
-  if (!checkOptions) return Answer(Invocation::Action::kRun);
   Invocation run;
+  run.commandLine = Joined(arguments);
+  if (!checkOptions) return run;
   HackRequest hack;
   bool hackMode = false;
   std::string firstSetting;  // the first setting option given, as written
@@ -153,9 +180,10 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
     if (name == "idle") {
       idleArguments += inlineValue ? 1 : 2;
       std::optional<std::string> value = nextValue();
-      if (!value) return Refuse("--idle needs a value: minutes from 1 to 1440");
+      const std::string minutes = "minutes from 1 to " + std::to_string(kMostIdleMinutes);
+      if (!value) return Refuse("--idle needs a value: " + minutes);
       idle = WholeIn(*value, 1, kMostIdleMinutes);
-      if (!idle) return Refuse("--idle takes minutes from 1 to 1440, not '" + *value + "'");
+      if (!idle) return Refuse("--idle takes " + minutes + ", not '" + *value + "'");
       continue;
     }
     if (name == "root") {
@@ -216,54 +244,80 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
   return run;
 }
 
+Switch SwitchOf(const std::string& commandLine) {
+  if (ContainsSwitch(commandLine, "/p")) return Switch::kPreview;
+  if (ContainsSwitch(commandLine, "/c")) return Switch::kOptions;
+  if (ContainsSwitch(commandLine, "/a")) return Switch::kPassword;
+  return Switch::kNone;
+}
+
+platform::ProgramStart ProgramStartOf(const Invocation& invocation) {
+  platform::ProgramStart start;
+  start.commandLine = invocation.commandLine;
+  if (invocation.hack) {
+    start.canvas =
+        invocation.hack->named ? platform::Canvas::kNamedWindow : platform::Canvas::kRootWindow;
+  } else if (SwitchOf(invocation.commandLine) == Switch::kPreview) {
+    start.canvas = platform::Canvas::kPreviewHost;
+  }
+  return start;
+}
+
 const char* Usage() {
-  return "Usage: vexlar [/s | /c | /p ID | /a ID]\n"
-         "       vexlar -root | --window-id ID  [SETTING OPTION...]\n"
-         "       vexlar --idle MINUTES\n"
-         "       vexlar --help | --version\n"
-         "\n"
-         "A sprite-animation screen saver.\n"
-         "\n"
-         "  /s, no switch    the full-screen saver on every monitor; ends at the first\n"
-         "                   key press or mouse click\n"
-         "  /c               the options dialog\n"
-         "  /p ID            the live preview inside window ID (decimal or 0x hex)\n"
-         "  /a ID            the password mode, as a saver framework starts it: says\n"
-         "                   that the desktop's own screen lock keeps passwords (/a\n"
-         "                   alone first shows an \"Error Changing Password.\" box)\n"
-         "  -root            hack mode: draw into the window in XSCREENSAVER_WINDOW,\n"
-         "                   else the root window, as saver frameworks run it\n"
-         "                   (on Wayland, with no XSCREENSAVER_WINDOW: a moving\n"
-         "                   wallpaper on every output's background)\n"
-         "  --window-id ID   hack mode in window ID (decimal or 0x hex)\n"
-         "  --idle MINUTES   stay running and start the full-screen saver after\n"
-         "                   MINUTES (1 to 1440) without input, again and again\n"
-         "  -h, --help       this text\n"
-         "  --version        the program's name and version\n"
-         "\n"
-         "Setting options, for hack mode only: each one changes one setting of the\n"
-         "settings file for this run.\n"
-         "  --images N|all       image N, or all eight: 1 Rotating Leaf, 2 Rotating\n"
-         "                       Plant, 3 Prisoned Leaf, 4 Leaf Sphere, 5 Vexlar Flag,\n"
-         "                       6 Vexlar Crystal Ball, 7 Vexlar For Liberty,\n"
-         "                       8 Burnin' 420\n"
-         "  --count N            the number of images, 1 to 8\n"
-         "  --synchronize        all images turn in step\n"
-         "  --trails             the images leave trails\n"
-         "  --centered           one image, standing still in the middle\n"
-         "  --background NAME    leaves (Pot Leaves), alien (Alien Head), skulls\n"
-         "                       (Skulls) or black (Solid Black)\n"
-         "  --speed MS           milliseconds per frame, 1 (fast) to 140 (slow)\n"
-         "  --message TEXT       show TEXT at the bottom of the screen\n"
-         "  --no-synchronize, --no-trails, --no-centered, --no-message\n"
-         "                       turn that setting off\n"
-         "  --no-settings-file   leave the settings file aside: the options given, on\n"
-         "                       the built-in defaults (XScreenSaver's Settings page)\n"
-         "Options also take one dash (-count 3) and a value after \"=\" (--count=3).\n"
-         "\n"
-         "Settings: $XDG_CONFIG_HOME/vexlar/Orvane.ini (normally ~/.config/vexlar),\n"
-         "written by the options dialog.\n"
-         "More in the manual: man vexlar\n";
+  static const std::string text =
+      std::string() +
+      "Usage: vexlar [/s | /c | /p ID | /a ID]\n"
+      "       vexlar -root | --window-id ID  [SETTING OPTION...]\n"
+      "       vexlar --idle MINUTES\n"
+      "       vexlar --help | --version\n"
+      "\n"
+      "A sprite-animation screen saver.\n"
+      "\n"
+      "  /s, no switch    the full-screen saver on every monitor; ends at the first\n"
+      "                   key press or mouse click\n"
+      "  /c               the options dialog\n"
+      "  /p ID            the live preview inside window ID (decimal or 0x hex)\n"
+      "  /a ID            the password mode, as a saver framework starts it: says\n"
+      "                   that the desktop's own screen lock keeps passwords (/a\n"
+      "                   alone first shows an \"Error Changing Password.\" box)\n"
+      "  -root            hack mode: draw into the window in XSCREENSAVER_WINDOW,\n"
+      "                   else the root window, as saver frameworks run it\n"
+      "                   (on Wayland, with no XSCREENSAVER_WINDOW: a moving\n"
+      "                   wallpaper on every output's background)\n"
+      "  --window-id ID   hack mode in window ID (decimal or 0x hex)\n"
+      "  --idle MINUTES   stay running and start the full-screen saver after\n"
+      "                   MINUTES (1 to " +
+      std::to_string(kMostIdleMinutes) +
+      ") without input, again and again\n"
+      "  -h, --help       this text\n"
+      "  --version        the program's name and version\n"
+      "\n"
+      "Setting options, for hack mode only: each one changes one setting of the\n"
+      "settings file for this run.\n"
+      "  --images N|all       image N, or all eight: 1 Rotating Leaf, 2 Rotating\n"
+      "                       Plant, 3 Prisoned Leaf, 4 Leaf Sphere, 5 Vexlar Flag,\n"
+      "                       6 Vexlar Crystal Ball, 7 Vexlar For Liberty,\n"
+      "                       8 Burnin' 420\n"
+      "  --count N            the number of images, 1 to 8\n"
+      "  --synchronize        all images turn in step\n"
+      "  --trails             the images leave trails\n"
+      "  --centered           one image, standing still in the middle\n"
+      "  --background NAME    leaves (Pot Leaves), alien (Alien Head), skulls\n"
+      "                       (Skulls) or black (Solid Black)\n"
+      "  --speed MS           milliseconds per frame, " +
+      SpeedRange(" (fast) to ") +
+      " (slow)\n"
+      "  --message TEXT       show TEXT at the bottom of the screen\n"
+      "  --no-synchronize, --no-trails, --no-centered, --no-message\n"
+      "                       turn that setting off\n"
+      "  --no-settings-file   leave the settings file aside: the options given, on\n"
+      "                       the built-in defaults (XScreenSaver's Settings page)\n"
+      "Options also take one dash (-count 3) and a value after \"=\" (--count=3).\n"
+      "\n"
+      "Settings: $XDG_CONFIG_HOME/vexlar/Orvane.ini (normally ~/.config/vexlar),\n"
+      "written by the options dialog.\n"
+      "More in the manual: man vexlar\n";
+  return text.c_str();
 }
 
 }  // namespace vx

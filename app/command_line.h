@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program.h"
 #include "state/settings.h"
 
 namespace vx {
@@ -36,6 +37,8 @@ struct Invocation {
     kIdle,     // the idle watcher, starting the saver after idleMinutes without input
   };
   Action action = Action::kRun;
+  // The arguments joined by single blanks, for kRun.
+  std::string commandLine;
   int idleMinutes = 0;
   std::optional<HackRequest> hack;
   std::string complaint;  // one line, without the program's name
@@ -56,6 +59,17 @@ inline constexpr int kMostIdleMinutes = 1440;
 // do not begin with "-" (the switches with "/", their window handles) are
 // left to Main either way.
 Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOptions);
+
+// The Windows switch a command line gives: "/p", "/c" or "/a" anywhere in
+// it, of either case; where it holds several, the first of these wins.
+// kNone is the full-screen saver's (or, where the system says so, an empty
+// command line's options dialog).
+enum class Switch { kNone, kPreview, kOptions, kPassword };
+Switch SwitchOf(const std::string& commandLine);
+
+// What a run's arguments ask of the backend's start: the command line, and
+// where the run draws (hack mode wins over the switches, as in Main).
+platform::ProgramStart ProgramStartOf(const Invocation& invocation);
 
 // The text --help prints.
 const char* Usage();

@@ -2,6 +2,7 @@
 // and a refused command line need no display; then one Starter for the
 // whole run, handed to Main inside the toolkit.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,14 @@ int main(int argc, char** argv) {
     case vx::Invocation::Action::kRun:
       break;
   }
-  return vx::platform::RunProgram(argc, argv, [&invocation](vx::platform::Platform& platform) {
-    // Never destroyed: the program ends from inside the event loop with the
-    // run's windows still up.
-    auto* starter = new vx::Starter(platform);
-    starter->hack = invocation.hack;
-    vx::Main(*starter);
-  });
+  // The run lives as long as the program: the program ends from inside the
+  // event loop, in a handler of one of the run's windows, with the windows
+  // still up. RunProgram never returns once main has run (the program ends
+  // through Platform::End), so the Starter never outlives its Platform.
+  std::unique_ptr<vx::Starter> starter;
+  return vx::platform::RunProgram(vx::ProgramStartOf(invocation),
+                                  [&](vx::platform::Platform& platform) {
+                                    starter = std::make_unique<vx::Starter>(platform, invocation);
+                                    vx::Main(*starter);
+                                  });
 }

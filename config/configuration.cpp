@@ -287,12 +287,10 @@ void Configuration::cmdOK_Click() {
 
 void Configuration::cmdCancel_Click() { Unload(); }
 
-Configuration& LoadConfiguration(platform::Platform& platform, const Settings& settings) {
-  // Never destroyed: the program ends with the dialog still up, and no
-  // static clean-up may reach a window after the toolkit's own records go.
-  auto* window = new Configuration(platform, settings);
-  window->Load();
-  return *window;
+void LoadConfiguration(std::unique_ptr<Configuration>& dialog, platform::Platform& platform,
+                       const Settings& settings) {
+  dialog = std::make_unique<Configuration>(platform, settings);
+  dialog->Load();
 }
 
 }  // namespace vx

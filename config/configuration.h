@@ -71,8 +71,10 @@ class Configuration : public platform::Form {
   void Form_Unload();
 };
 
-// Creates and loads the options dialog, which fills itself from the settings
-// and shows itself. It stays until the program ends.
-Configuration& LoadConfiguration(platform::Platform& platform, const Settings& settings);
+// Creates the options dialog into dialog, then loads it: it fills itself
+// from the settings and shows itself. The program ends when it unloads; the
+// owner keeps it (and the settings) until then, from before its first step.
+void LoadConfiguration(std::unique_ptr<Configuration>& dialog, platform::Platform& platform,
+                       const Settings& settings);
 
 }  // namespace vx

@@ -97,23 +97,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Starter s(platform);
   int modesRun = 0;
   bool fullScreen = false;
-  s.modes.runPreview = [&](Starter& started) {
+  Modes modes;
+  modes.runPreview = [&](Starter& started) {
     ++modesRun;
     const int32_t host = FindHostWindow(started.platform, started.commandLine);
     VX_FUZZ_CHECK(host == ReferenceHost(started.commandLine));
   };
-  s.modes.runConfig = [&](Starter&) { ++modesRun; };
-  s.modes.changePassword = [&](Starter& started) {
+  modes.runConfig = [&](Starter&) { ++modesRun; };
+  modes.changePassword = [&](Starter& started) {
     ++modesRun;
     ChangePassword(started);
   };
-  s.modes.startSaver = [&](Starter&) {
+  modes.startSaver = [&](Starter&) {
     ++modesRun;
     fullScreen = true;
   };
   bool ended = false;
   try {
-    Main(s);
+    Main(s, modes);
   } catch (const platform::EndOfProgram&) {
     ended = true;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -13,11 +14,30 @@ namespace vx::platform {
 // through its windows.
 void CatchEndSignals();
 
+// Where a run draws, as the program's arguments say.
+enum class Canvas {
+  kOwnWindows,   // windows of the program's own (and wallpaper mode's backgrounds)
+  kPreviewHost,  // the preview (/p), in the host window its command line names
+  kNamedWindow,  // hack mode in the window --window-id names
+  kRootWindow,   // hack mode with -root: the window in XSCREENSAVER_WINDOW, else the root
+};
+
+// What the program's arguments, read before anything else, ask of the
+// backend's start.
+struct ProgramStart {
+  // The arguments after the program's name, joined by single blanks: the
+  // command line the Platform hands Main. Windows reads its own instead,
+  // in the system's Unicode form.
+  std::string commandLine;
+  // A display that cannot give it says so, and the program ends with 1.
+  Canvas canvas = Canvas::kOwnWindows;
+};
+
 // Makes the backend's Platform, calls main with it (main may load windows),
 // then runs the event loop until the last loaded window goes or End is
 // called. With no display to show windows on, says so on stderr and returns
 // 1 without calling main. The executable's main.
-int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main);
+int RunProgram(const ProgramStart& start, const std::function<void(Platform&)>& main);
 
 // Vexlar's own idle watcher (--idle): stays running and starts the
 // full-screen saver, as a program of its own, each time the user has been

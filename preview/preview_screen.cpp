@@ -1,7 +1,6 @@
 #include "preview/preview_screen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "platform/window/guard.h"
@@ -19,21 +18,15 @@ constexpr int kTickMilliseconds = 70;
 constexpr size_t kMaxHostTail = 1000;
 
 // A window id as the saver frameworks pass it: "0x" and hexadecimal digits
-// at the end of the command line. Nothing when the tail is not one; the value
-// is left for the caller to fit into 32 bits, as a decimal one is.
-std::optional<double> HexTail(const std::string& text) {
+// as the last word of the command line. Nothing when the last word is not
+// one; the value is left for the caller to fit into 32 bits, as a decimal
+// one is.
+std::optional<uint64_t> HexTail(const std::string& text) {
   const size_t blank = text.find_last_of(' ');
-  const std::string word = blank == std::string::npos ? text : text.substr(blank + 1);
-  if (word.size() < 3 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) {
-    return std::nullopt;
-  }
-  double value = 0;
-  for (size_t i = 2; i < word.size(); ++i) {
-    const int c = std::tolower(static_cast<unsigned char>(word[i]));
-    if (!std::isxdigit(c)) return std::nullopt;
-    value = value * 16 + (std::isdigit(c) ? c - '0' : c - 'a' + 10);
-  }
-  return value;
+  const std::optional<WindowIdText> id =
+      ReadWindowId(blank == std::string::npos ? text : text.substr(blank + 1));
+  if (!id || !id->hexadecimal) return std::nullopt;
+  return id->value;
 }
 
 }  // namespace
@@ -105,8 +98,8 @@ void PreviewScreen::Form_Unload() {
 
 int32_t FindHostWindow(Platform& platform, const std::string& commandLine) {
   int32_t host = 0;
-  if (std::optional<double> hex = HexTail(commandLine)) {
-    Guard(platform, kRunError, [&] { host = RoundToInt32(*hex); });
+  if (std::optional<uint64_t> hex = HexTail(commandLine)) {
+    Guard(platform, kRunError, [&] { host = RoundToInt32(static_cast<double>(*hex)); });
     return host;
   }
   const std::string& text = commandLine;
@@ -132,9 +125,8 @@ void RunPreview(Platform& platform, RunState& run, const Settings& settings,
                 const std::string& commandLine, PreviewRun& preview,
                 const std::function<void()>& cleanUp) {
   run.runMode = 4;
-  Guard(platform, kRunError, [&] {
-    LoadPics(platform, settings, SurfaceSet::kPreview, 0, 0, preview.surfaces);
-  });
+  Guard(platform, kRunError,
+        [&] { LoadPics(platform, settings, SurfaceSet::kPreview, 0, 0, preview.surfaces); });
   Guard(platform, kRunError, [&] { preview.hostWindow = FindHostWindow(platform, commandLine); });
   std::optional<Rect> client = ForeignWindowSize(platform, preview.hostWindow);
   if (!client) {
@@ -144,14 +136,13 @@ void RunPreview(Platform& platform, RunState& run, const Settings& settings,
     return;
   }
   preview.hostRect = {0, 0, client->width, client->height};
-  preview.window =
-      std::make_unique<PreviewScreen>(platform, preview.hostRect, preview.surfaces.spriteDC, cleanUp);
+  preview.window = std::make_unique<PreviewScreen>(platform, preview.hostRect,
+                                                   preview.surfaces.spriteDC, cleanUp);
   PreviewScreen* window = preview.window.get();
   Guard(platform, kRunError, [&] { window->Load(); });
   window->SetCaption("Preview");
-  Guard(platform, kRunError, [&] {
-    window->EmbedInto(preview.hostWindow, preview.hostRect[2], preview.hostRect[3]);
-  });
+  Guard(platform, kRunError,
+        [&] { window->EmbedInto(preview.hostWindow, preview.hostRect[2], preview.hostRect[3]); });
   Guard(platform, kRunError, [&] {
     window->OnHostDestroyed([window] { window->Unload(); });
     window->OnHostResized([window](int width, int height) { window->HostResized(width, height); });

@@ -261,6 +261,46 @@ TEST(CommandLine, ArgumentsChooseWhatRuns) {
   }
 }
 
+// The backend hears where the run draws before its display is chosen, as
+// Main will start it: hack mode over any switch, the preview for "/p"
+// anywhere, of either case; and the arguments as one command line.
+TEST(CommandLine, TheStartHearsWhereTheRunDraws) {
+  using platform::Canvas;
+  struct Case {
+    Arguments arguments;
+    bool checkOptions;
+    Canvas canvas;
+    const char* commandLine;
+  } cases[] = {
+      {{}, true, Canvas::kOwnWindows, ""},
+      {{"/s"}, true, Canvas::kOwnWindows, "/s"},
+      {{"/c"}, true, Canvas::kOwnWindows, "/c"},
+      {{"/a", "99"}, true, Canvas::kOwnWindows, "/a 99"},
+      {{"/p", "1234"}, true, Canvas::kPreviewHost, "/p 1234"},
+      {{"/P:1234"}, true, Canvas::kPreviewHost, "/P:1234"},
+      {{"/c", "/p", "1"}, true, Canvas::kPreviewHost, "/c /p 1"},
+      {{"x/py"}, true, Canvas::kPreviewHost, "x/py"},
+      {{"/", "p"}, true, Canvas::kOwnWindows, "/ p"},
+      {{"--window-id", "0x50d"}, true, Canvas::kNamedWindow, "--window-id 0x50d"},
+      {{"-window-id=77"}, true, Canvas::kNamedWindow, "-window-id=77"},
+      {{"-root"}, true, Canvas::kRootWindow, "-root"},
+      {{"-root", "--window-id", "5"}, true, Canvas::kNamedWindow, "-root --window-id 5"},
+      {{"/p", "5", "--window-id", "7"}, true, Canvas::kNamedWindow, "/p 5 --window-id 7"},
+      {{"-root", "/p", "5"}, true, Canvas::kRootWindow, "-root /p 5"},
+      // Windows: no hack mode, the switches as ever.
+      {{"/p", "1234"}, false, Canvas::kPreviewHost, "/p 1234"},
+      {{"--window-id", "0x50d"}, false, Canvas::kOwnWindows, "--window-id 0x50d"},
+      {{"-root", "/c"}, false, Canvas::kOwnWindows, "-root /c"},
+  };
+  for (const Case& c : cases) {
+    const Invocation invocation = ReadArguments(c.arguments, c.checkOptions);
+    ASSERT_EQ(invocation.action, Action::kRun) << Shown(c.arguments);
+    const platform::ProgramStart start = ProgramStartOf(invocation);
+    EXPECT_EQ(start.canvas, c.canvas) << Shown(c.arguments) << " " << c.checkOptions;
+    EXPECT_EQ(start.commandLine, c.commandLine) << Shown(c.arguments);
+  }
+}
+
 // The idle watcher: its wait in minutes, however the option is spelt.
 TEST(CommandLine, IdleTakesItsMinutes) {
   const std::pair<Arguments, int> cases[] = {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/starter.h"
+#include "app/runs.h"
 #include "platform/window/forms.h"
 #include "platform/testing/bmp.h"
 #include "platform/testing/null_test_platform.h"
@@ -10,6 +10,15 @@ namespace {
 
 class LifecycleTest : public ::testing::Test {
  protected:
+  // The pictures of a full-screen run, in the test backend's data folder.
+  void CopyPictures() {
+    const std::filesystem::path data = VEXLAR_TEST_DATA_DIR;
+    for (const char* name : {"potmask.bmp", "potsprite.bmp", "buffer.bmp", "potback0.bmp"}) {
+      std::filesystem::copy_file(data / name, platform.folders.dataDir() / name);
+    }
+  }
+  SaverRun& Saver() { return dynamic_cast<SaverRun&>(*s.active); }
+
   vx::testing::NullTestPlatform platform;
   Starter s{platform};
 };
@@ -139,48 +148,66 @@ TEST_F(LifecycleTest, AClickOnTheMessageDoesNotEndTheRun) {
 }
 
 TEST_F(LifecycleTest, CleanUpShowsTheCursorReleasesEverySurfaceAndEnds) {
-  s.scenes.push_back(std::make_unique<Scene>(platform, Settings(), 64, 48));
-  SceneSurfaces& d = s.scenes[0]->surfaces;
-  for (platform::Surface* surface : {&d.maskDC, &d.spriteDC, &d.backDC, &d.bufferDC, &d.backPicDC}) {
-    *surface = platform::Surface::Blank(4, 4);
+  CopyPictures();
+  GetData(platform, s.settings);
+  StartSaver(s);
+  SaverRun& run = Saver();
+  ASSERT_FALSE(run.Scenes().empty());
+  for (const auto& scene : run.Scenes()) {
+    SceneSurfaces& d = scene->surfaces;
+    for (platform::Surface* surface :
+         {&d.maskDC, &d.spriteDC, &d.backDC, &d.bufferDC, &d.backPicDC}) {
+      *surface = platform::Surface::Blank(4, 4);
+    }
   }
-  s.preview.surfaces.spriteDC = platform::Surface::Blank(4, 4);
   int hidden = platform::ShowCursor(platform, false);
   EXPECT_THROW(CleanUp(s), platform::EndOfProgram);
   EXPECT_EQ(platform::ShowCursor(platform, false), hidden);  // raised once by the clean-up
   platform::ShowCursor(platform, true);
-  for (platform::Surface* surface : {&d.maskDC, &d.spriteDC, &d.backDC, &d.bufferDC, &d.backPicDC}) {
-    EXPECT_TRUE(surface->Empty());
+  for (const auto& scene : run.Scenes()) {
+    SceneSurfaces& d = scene->surfaces;
+    for (platform::Surface* surface :
+         {&d.maskDC, &d.spriteDC, &d.backDC, &d.bufferDC, &d.backPicDC}) {
+      EXPECT_TRUE(surface->Empty());
+    }
   }
-  EXPECT_TRUE(s.preview.surfaces.spriteDC.Empty());
-  EXPECT_TRUE(s.screenSavers.empty());
+  EXPECT_TRUE(run.Windows().empty());
   EXPECT_EQ(platform.ends, 1);
+  EXPECT_TRUE(platform.boxes.empty());
+
+  // A preview's clean-up releases its strip.
+  Starter previewing(platform);
+  auto preview = std::make_unique<PreviewMode>();
+  PreviewRun& shown = preview->preview;
+  shown.surfaces.spriteDC = platform::Surface::Blank(4, 4);
+  previewing.active = std::move(preview);
+  EXPECT_THROW(CleanUp(previewing), platform::EndOfProgram);
+  EXPECT_TRUE(shown.surfaces.spriteDC.Empty());
+  EXPECT_EQ(platform.ends, 2);
   EXPECT_TRUE(platform.boxes.empty());
 }
 
 // A full-screen run on the test backend's screen: one scene per monitor,
 // the whole scene presented, and the end at the first key.
 TEST_F(LifecycleTest, StartSaverSetsUpAScenePerMonitorAndShowsIt) {
-  const std::filesystem::path data = VEXLAR_TEST_DATA_DIR;
-  for (const char* name : {"potmask.bmp", "potsprite.bmp", "buffer.bmp", "potback0.bmp"}) {
-    std::filesystem::copy_file(data / name, platform.folders.dataDir() / name);
-  }
+  CopyPictures();
   GetData(platform, s.settings);
   StartSaver(s);
+  const SaverRun& run = Saver();
   const std::vector<platform::Rect> monitors = platform.Monitors();
-  ASSERT_EQ(s.scenes.size(), monitors.size());
-  ASSERT_EQ(s.screenSavers.size(), monitors.size());
-  EXPECT_EQ(s.scenes[0]->screenWidth, monitors[0].width);
-  EXPECT_EQ(s.screenSavers[0]->maintimer.Interval(), 70);
-  EXPECT_TRUE(s.screenSavers[0]->maintimer.Enabled());
+  ASSERT_EQ(run.Scenes().size(), monitors.size());
+  ASSERT_EQ(run.Windows().size(), monitors.size());
+  EXPECT_EQ(run.Scenes()[0]->screenWidth, monitors[0].width);
+  EXPECT_EQ(run.Windows()[0]->maintimer.Interval(), 70);
+  EXPECT_TRUE(run.Windows()[0]->maintimer.Enabled());
   EXPECT_TRUE(platform.boxes.empty());
   // Each monitor's window covers it and shows its scene; frames come every
   // 70 ms, and only what changed goes to the screen.
-  platform::NullWindow& first = platform::NullWindowSystem::Of(*s.screenSavers[0]);
+  platform::NullWindow& first = platform::NullWindowSystem::Of(*run.Windows()[0]);
   EXPECT_TRUE(first.visible);
   EXPECT_TRUE(first.topmost);
   EXPECT_FALSE(platform.windows.cursorVisible);
-  ASSERT_EQ(first.presented, &s.scenes[0]->surfaces.bufferDC);
+  ASSERT_EQ(first.presented, &run.Scenes()[0]->surfaces.bufferDC);
   const size_t presents = first.presents.size();
   platform.Advance(70 * 3);
   EXPECT_EQ(first.presents.size(), presents + 3);

@@ -25,15 +25,16 @@ class MainTest : public ::testing::Test {
     platform.commandLine = commandLine;
     Starter s(platform);
     std::string chosen = "none";
-    s.modes.runPreview = [&](Starter&) { chosen = "preview"; };
-    s.modes.runConfig = [&](Starter&) { chosen = "config"; };
-    s.modes.changePassword = [&](Starter&) { chosen = "password"; };
-    s.modes.startSaver = [&](Starter& started) {
+    Modes modes;
+    modes.runPreview = [&](Starter&) { chosen = "preview"; };
+    modes.runConfig = [&](Starter&) { chosen = "config"; };
+    modes.changePassword = [&](Starter&) { chosen = "password"; };
+    modes.startSaver = [&](Starter& started) {
       chosen = "saver";
       speedSeen = started.settings.speed;
     };
     try {
-      Main(s);
+      Main(s, modes);
     } catch (const platform::EndOfProgram&) {
       return "ended";
     }
@@ -131,9 +132,9 @@ TEST_F(MainTest, ChangePasswordReadsTheOwnerAfterTheSwitch) {
     platform.system.passwordChanges.clear();
     platform.commandLine = c.commandLine;
     Starter s(platform);
-    ChangePassword(s);
+    const int32_t owner = ChangePassword(s);
     EXPECT_EQ(s.run.runMode, 3);
-    EXPECT_EQ(s.passwordOwner.value_or(0), c.owner) << c.commandLine;
+    EXPECT_EQ(owner, c.owner) << c.commandLine;
     ASSERT_EQ(platform.boxes.size(), c.errorBoxes) << c.commandLine;
     if (c.errorBoxes) {
       EXPECT_EQ(vx::testing::MessageOf(platform.boxes[0]), "Error Changing Password.");

@@ -4,7 +4,7 @@
 // on it says so and ends with status 1.
 #include <gtest/gtest.h>
 
-#include "app/starter.h"
+#include "app/runs.h"
 #include "platform/testing/null_test_platform.h"
 
 namespace vx {
@@ -31,13 +31,15 @@ class WallpaperTest : public ::testing::Test {
     return sizes;
   }
 
+  const HackRun& Run() const { return dynamic_cast<const HackRun&>(*s.active); }
+
   vx::testing::NullTestPlatform platform;
   Starter s{platform};
 };
 
 TEST_F(WallpaperTest, EachMonitorsBackgroundShowsASceneOfItsSizeUntilASignal) {
   RunHack(s, HackRequest{});
-  ASSERT_EQ(s.wallpapers.size(), 2u);
+  ASSERT_EQ(Run().Wallpapers().size(), 2u);
   EXPECT_EQ(ScenesShown(), (std::vector<std::pair<int, int>>{{800, 600}, {640, 480}}));
   EXPECT_EQ(platform.covers, 0);
   EXPECT_TRUE(platform.boxes.empty());
@@ -56,7 +58,7 @@ TEST_F(WallpaperTest, MonitorsComingAndGoingGetTheirScenes) {
   platform.windows.backgrounds = platform.monitors;
   platform.monitorsChanged();
   EXPECT_EQ(ScenesShown(), (std::vector<std::pair<int, int>>{{1024, 768}}));
-  ASSERT_EQ(s.wallpapers.size(), 1u);
+  ASSERT_EQ(Run().Wallpapers().size(), 1u);
   platform.monitors = {{0, 0, 1024, 768}, {1024, 0, 320, 200}, {1344, 0, 800, 600}};
   platform.windows.backgrounds = platform.monitors;
   platform.monitorsChanged();
@@ -76,8 +78,8 @@ TEST_F(WallpaperTest, AFrameworksWindowIsStillHackMode) {
   request.named = true;
   request.windowId = "0x400001";
   RunHack(s, request);
-  EXPECT_TRUE(s.wallpapers.empty());
-  ASSERT_TRUE(s.framed);
+  EXPECT_TRUE(Run().Wallpapers().empty());
+  ASSERT_TRUE(Run().Framed());
   EXPECT_EQ(ScenesShown(), (std::vector<std::pair<int, int>>{{320, 240}}));
 }
 

@@ -287,17 +287,14 @@ TEST_F(ConfigurationTest, MissingThumbnailsLeaveThePreviewBlack) {
 }
 
 TEST_F(ConfigurationTest, LoadConfigurationShowsTheDialogWithTheSettingsRead) {
-  // The dialog stays for the rest of the run, and so must what it was made
-  // with.
-  static vx::testing::DialogTestPlatform lasting;
-  static Settings settings;
-  lasting.folders.WriteSettings("[Vexlar]\npicchoice= 4\nquantity=5\n");
-  GetData(lasting, settings);
-  Configuration& w = LoadConfiguration(lasting, settings);
+  backend.folders.WriteSettings("[Vexlar]\npicchoice= 4\nquantity=5\n");
+  GetData(backend, s);
+  LoadConfiguration(window, backend, s);
+  Configuration& w = *window;
   EXPECT_TRUE(w.Visible());
   EXPECT_EQ(w.Caption(), "Vexlar ScreenSaver Options");
   EXPECT_EQ(Selected(w.piccheck), 4);
-  EXPECT_TRUE(lasting.boxes.empty());
+  EXPECT_TRUE(backend.boxes.empty());
   w.Hide();
 }
 

@@ -153,4 +153,23 @@ std::string NumberText(double value) {
   return value < 0 ? text : " " + text;
 }
 
+std::optional<WindowIdText> ReadWindowId(const std::string& text) {
+  WindowIdText id;
+  id.hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const size_t first = id.hexadecimal ? 2 : 0;
+  if (text.size() == first) return std::nullopt;
+  const uint64_t base = id.hexadecimal ? 16 : 10;
+  constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
+  for (size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
+    uint64_t digit = base;
+    if (IsDigit(c)) digit = static_cast<uint64_t>(c - '0');
+    if (id.hexadecimal && c >= 'a' && c <= 'f') digit = static_cast<uint64_t>(c - 'a' + 10);
+    if (id.hexadecimal && c >= 'A' && c <= 'F') digit = static_cast<uint64_t>(c - 'A' + 10);
+    if (digit >= base) return std::nullopt;
+    id.value = id.value > (kMost - digit) / base ? kMost : id.value * base + digit;
+  }
+  return id;
+}
+
 }  // namespace vx::platform

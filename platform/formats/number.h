@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -35,5 +36,15 @@ int32_t RoundToInt32(const std::string& text);
 
 // Decimal text with one leading blank where a minus sign would stand.
 std::string NumberText(double value);
+
+// A window id as the saver frameworks write one: decimal digits, or "0x"
+// ("0X") and hexadecimal digits of either case, the whole text and nothing
+// else. A value past 64 bits reads as the largest 64-bit one; no window id
+// comes near it. Each caller keeps to the ids its system can name.
+struct WindowIdText {
+  uint64_t value = 0;
+  bool hexadecimal = false;
+};
+std::optional<WindowIdText> ReadWindowId(const std::string& text);
 
 }  // namespace vx::platform

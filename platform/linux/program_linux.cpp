@@ -1,6 +1,5 @@
 // The program's start on Linux: the display, the platform, the signals that
 // end a run, then the loop until the last window goes.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,16 +17,16 @@ namespace {
 // The modes that draw into another program's X window: the preview (/p)
 // and hack mode. Wayland has no such windows; -root with no window named by
 // a framework is wallpaper mode there, on the desktop's background.
-const char* ForeignWindowMode(int argc, char** argv) {
-  const char* framework = std::getenv("XSCREENSAVER_WINDOW");
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    for (char& c : argument) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (argument.starts_with("-window-id") || argument.starts_with("--window-id") ||
-        ((argument == "-root" || argument == "--root") && framework != nullptr)) {
+const char* ForeignWindowMode(Canvas canvas) {
+  switch (canvas) {
+    case Canvas::kNamedWindow:
       return "hack mode";
-    }
-    if (argument.find("/p") != std::string::npos) return "the preview (/p)";
+    case Canvas::kRootWindow:
+      return std::getenv("XSCREENSAVER_WINDOW") != nullptr ? "hack mode" : nullptr;
+    case Canvas::kPreviewHost:
+      return "the preview (/p)";
+    case Canvas::kOwnWindows:
+      break;
   }
   return nullptr;
 }
@@ -36,7 +35,7 @@ const char* ForeignWindowMode(int argc, char** argv) {
 
 bool ChecksDashOptions() { return true; }
 
-int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main) {
+int RunProgram(const ProgramStart& start, const std::function<void(Platform&)>& main) {
   EventLoop loop;
   X11Display* x11Driver = nullptr;
   std::unique_ptr<Display> display;
@@ -49,7 +48,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
   bool unreachable = false;
   if (std::unique_ptr<WaylandDisplay> wayland =
           WaylandDisplay::Open(loop, &noShell, &unreachable)) {
-    if (const char* mode = ForeignWindowMode(argc, argv)) {
+    if (const char* mode = ForeignWindowMode(start.canvas)) {
       std::fprintf(stderr,
                    "vexlar: %s draws into an X11 window, and this Wayland session has none "
                    "to give\n",
@@ -82,7 +81,7 @@ int RunProgram(int argc, char** argv, const std::function<void(Platform&)>& main
     display = std::move(x11);
   }
   LinuxPlatform::Options options;
-  for (int i = 1; i < argc; ++i) options.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  options.commandLine = start.commandLine;
   LinuxPlatform platform(std::move(options), loop, std::move(display));
   if (!noShell.empty()) {
     platform.fullScreenNote =

@@ -408,7 +408,7 @@ bool ChecksDashOptions() { return false; }
 
 void CatchEndSignals() {}
 
-int RunProgram(int, char**, const std::function<void(Platform&)>& main) {
+int RunProgram(const ProgramStart&, const std::function<void(Platform&)>& main) {
   // Monitors, windows and pictures in device pixels, whatever the scale.
   UseDevicePixels();
   Win32Platform::Options options;

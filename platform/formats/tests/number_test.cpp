@@ -89,5 +89,48 @@ TEST(NumberText, LeadingBlankForNonNegative) {
   EXPECT_EQ(NumberText(140), " 140");
 }
 
+// Window ids as hack mode reads them (--window-id, XSCREENSAVER_WINDOW) and
+// as the preview reads the last word of its command line.
+TEST(ReadWindowId, DecimalOrHexadecimalAsAWhole) {
+  constexpr uint64_t kMost = UINT64_MAX;
+  struct Case {
+    const char* text;
+    std::optional<uint64_t> value;  // nothing: no window id
+    bool hexadecimal;
+  } cases[] = {
+      {"77", 77, false},
+      {"0x50d", 0x50d, true},
+      {"0X1a", 0x1A, true},            // either case, in the prefix and the digits
+      {"0x3a00007", 0x3a00007, true},  // as a framework's settings dialog passes it
+      {"0x1e5", 0x1e5, true},          // e is a digit here, no exponent
+      {"0x0000000001A", 0x1A, true},   // leading zeros add nothing
+      {"0", 0, false},                 // zero is a number; callers refuse it as a window
+      {"0x0", 0, true},
+      {"4294967296", 4294967296u, false},         // past 32 bits: callers refuse it
+      {"0x80000000", 0x80000000u, true},          // not the decimal 80000000
+      {"99999999999999999999999", kMost, false},  // past 64 bits: the largest
+      {"0xFFFFFFFFFFFFFFFFFF", kMost, true},
+      {"", std::nullopt, false},
+      {"0x", std::nullopt, false},    // no digits
+      {"0x1G", std::nullopt, false},  // not a hexadecimal digit
+      {"1a", std::nullopt, false},    // hexadecimal digits need the prefix
+      {"x1A", std::nullopt, false},
+      {"-5", std::nullopt, false},  // no sign
+      {"+5", std::nullopt, false},
+      {" 5", std::nullopt, false},  // no blanks
+      {"5 ", std::nullopt, false},
+      {"1.5", std::nullopt, false},  // no point
+      {"1e3", std::nullopt, false},  // no exponent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<WindowIdText> id = ReadWindowId(c.text);
+    ASSERT_EQ(id.has_value(), c.value.has_value());
+    if (!id) continue;
+    EXPECT_EQ(id->value, *c.value);
+    EXPECT_EQ(id->hexadecimal, c.hexadecimal);
+  }
+}
+
 }  // namespace
 }  // namespace vx::platform
