@@ -14,8 +14,8 @@
 
 namespace vx::platform {
 
-LinuxPlatform::LinuxPlatform(Options options, EventLoop& loop, std::unique_ptr<Display> display)
-    : options_(std::move(options)), loop_(loop), display_(std::move(display)) {}
+LinuxPlatform::LinuxPlatform(Options options, std::unique_ptr<Display> display)
+    : options_(std::move(options)), display_(std::move(display)) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
 

@@ -1,6 +1,6 @@
 // The Linux backend: the program's Platform over one display driver (X11 or
-// Wayland), which is its window system, the event loop, the files and
-// folders, the lock and the music module, loaded when first needed.
+// Wayland), which is its window system and runs on the event loop; the files
+// and folders, the lock and the music module, loaded when first needed.
 //
 // Beside it in this folder: the program's start on Linux, which picks the
 // display (program_linux.cpp), the idle watcher (idle_watcher.cpp), and
@@ -16,7 +16,6 @@
 #include "platform/posix/data_place.h"
 #include "platform/platform.h"
 #include "platform/posix/display.h"
-#include "platform/posix/event_loop.h"
 
 namespace vx::platform {
 
@@ -31,7 +30,7 @@ class LinuxPlatform : public Platform {
     std::filesystem::path settingsDirectory;
   };
 
-  LinuxPlatform(Options options, EventLoop& loop, std::unique_ptr<Display> display);
+  LinuxPlatform(Options options, std::unique_ptr<Display> display);
   ~LinuxPlatform() override;
 
   std::string CommandLine() const override { return options_.commandLine; }
@@ -55,9 +54,6 @@ class LinuxPlatform : public Platform {
   SaverSystem& System() override;
   WindowSystem& Windows() override { return *display_; }
 
-  EventLoop& loop() { return loop_; }
-  Display& display() { return *display_; }
-
   // What SIGTERM, SIGINT and SIGHUP run before the program ends.
   std::function<void()> terminateAction;
   // One line for stderr when a full-screen run starts on this display (that
@@ -70,7 +66,6 @@ class LinuxPlatform : public Platform {
 
  private:
   Options options_;
-  EventLoop& loop_;
   std::unique_ptr<Display> display_;
   int lockFd_ = -1;
   bool lockAsked_ = false;

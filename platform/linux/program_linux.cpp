@@ -82,7 +82,7 @@ int RunProgram(const ProgramStart& start, const std::function<void(Platform&)>& 
   }
   LinuxPlatform::Options options;
   options.commandLine = start.commandLine;
-  LinuxPlatform platform(std::move(options), loop, std::move(display));
+  LinuxPlatform platform(std::move(options), std::move(display));
   if (!noShell.empty()) {
     platform.fullScreenNote =
         "vexlar: " + noShell + ", so the saver runs through Xwayland and covers X11 windows only";
