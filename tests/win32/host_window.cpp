@@ -9,7 +9,7 @@
 //   resize WxH gives the host that client size
 //   state      prints "enabled" or "disabled": whether the host takes input
 //
-//   host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]
+//   host_window [--size WxH] [--at X,Y] [--in-frame] [--no-activate] [--timeout SECONDS]
 //
 // Three more ways to run it, for a test to see what Windows sees:
 //   --texts          prints every visible top-level window of the session,
@@ -47,6 +47,9 @@ struct Options {
   int width = 152, height = 112;
   int x = 100, y = 80;
   bool inFrame = false;
+  // Never the active window: a desktop window that the system does not
+  // hand the activation to when one of the program's windows goes.
+  bool noActivate = false;
   int timeoutSeconds = 300;
 };
 
@@ -84,6 +87,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.timeoutSeconds = static_cast<int>(seconds);
     } else if (arg == "--in-frame") {
       options.inFrame = true;
+    } else if (arg == "--no-activate") {
+      options.noActivate = true;
     } else {
       return false;
     }
@@ -294,7 +299,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(
         stderr,
-        "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--timeout SECONDS]\n"
+        "usage: host_window [--size WxH] [--at X,Y] [--in-frame] [--no-activate]\n"
+        "                   [--timeout SECONDS]\n"
         "       host_window --texts | --children HWND | --paint-into HWND | --owner TITLE\n");
     return 2;
   }
@@ -318,7 +324,8 @@ int main(int argc, char** argv) {
   // A popup's window is its client area, so the host stands exactly at
   // --at; in a frame, the host is a child of the frame.
   const int frameMargin = options.inFrame ? kFrameMargin : 0;
-  g_top = CreateWindowExA(0, top.lpszClassName, "Vexlar test host",
+  g_top = CreateWindowExA(options.noActivate ? WS_EX_NOACTIVATE : 0, top.lpszClassName,
+                          "Vexlar test host",
                           WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, options.x, options.y,
                           options.width + 2 * frameMargin, options.height + 2 * frameMargin,
                           nullptr, nullptr, instance, nullptr);

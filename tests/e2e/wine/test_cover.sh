@@ -23,7 +23,10 @@ desktop_grey() { [ "$(pixel $((HOST_X + 5)) $((HOST_Y + 5)))" = 808080 ]; }
 # The windows of the screen's size: the cover, or the run's window.
 screen_windows() { window_texts | grep -c '^"" 800x600 '; }
 
-start_host_window --size 300x200 --at 20,20
+# A desktop window that never takes the activation: without a window
+# manager, Wine raises a window it activates above every other, topmost
+# ones too, and the box's going could hand it the activation.
+start_host_window --size 300x200 --at 20,20 --no-activate
 check "a window of the desktop shows grey" desktop_grey
 start_vexlar /s
 check "a picture that cannot be loaded is told in a box" wait_for 20 box_shown
