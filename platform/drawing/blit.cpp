@@ -184,17 +184,13 @@ template <typename Routine>
 void ForOp(Op op, const Area& area, Routine routine) {
   switch (op) {
     case Op::kCopy:
-      routine(Copy{}, area);
-      break;
+      return routine(Copy{}, area);
     case Op::kAnd:
-      routine(And{}, area);
-      break;
+      return routine(And{}, area);
     case Op::kOr:
-      routine(Or{}, area);
-      break;
+      return routine(Or{}, area);
     case Op::kBlack:
-      routine(Black{}, area);
-      break;
+      return routine(Black{}, area);
   }
 }
 
