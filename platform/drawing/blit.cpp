@@ -178,40 +178,38 @@ void PlainRect(const Area& a) {
   }
 }
 
-}  // namespace
-
-void RunFast(Op op, const Area& area) {
+// Hands the area to a routine made for the operation's pixel rule: the one
+// switch between the operations, for the fast and the plain paths alike.
+template <typename Routine>
+void ForOp(Op op, const Area& area, Routine routine) {
   switch (op) {
     case Op::kCopy:
-      CopyFast(area);
-      break;
+      return routine(Copy{}, area);
     case Op::kAnd:
-      CombineFast<And>(area);
-      break;
+      return routine(And{}, area);
     case Op::kOr:
-      CombineFast<Or>(area);
-      break;
+      return routine(Or{}, area);
     case Op::kBlack:
-      BlackFast(area);
-      break;
+      return routine(Black{}, area);
   }
 }
 
+// The fast routine of each rule.
+void Fast(Copy, const Area& a) { CopyFast(a); }
+void Fast(Black, const Area& a) { BlackFast(a); }
+template <typename Combine>
+void Fast(Combine, const Area& a) {
+  CombineFast<Combine>(a);
+}
+
+}  // namespace
+
+void RunFast(Op op, const Area& area) {
+  ForOp(op, area, [](auto rule, const Area& a) { Fast(rule, a); });
+}
+
 void RunPlain(Op op, const Area& area) {
-  switch (op) {
-    case Op::kCopy:
-      PlainRect<Copy>(area);
-      break;
-    case Op::kAnd:
-      PlainRect<And>(area);
-      break;
-    case Op::kOr:
-      PlainRect<Or>(area);
-      break;
-    case Op::kBlack:
-      PlainRect<Black>(area);
-      break;
-  }
+  ForOp(op, area, [](auto rule, const Area& a) { PlainRect<decltype(rule)>(a); });
 }
 
 }  // namespace vx::platform::blit

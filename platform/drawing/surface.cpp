@@ -1,6 +1,7 @@
 #include "platform/drawing/surface.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <utility>
@@ -212,22 +213,30 @@ std::vector<Rect> Surface::TakeDamage() {
   return taken;
 }
 
+namespace {
+
+// What a message says of each outcome of reading a bitmap.
+struct BitmapErrorText {
+  BitmapError error;
+  const char* text;
+};
+constexpr BitmapErrorText kBitmapErrorTexts[] = {
+    {BitmapError::kNone, "loaded"},
+    {BitmapError::kMissing, "no such file"},
+    {BitmapError::kNotABitmap, "not a BMP picture"},
+    {BitmapError::kTruncated, "the file ends early"},
+    {BitmapError::kTooLarge, "the picture is too large"},
+    {BitmapError::kUnreadable, "the system refused to read it"},
+    {BitmapError::kNotAFile, "not a file"},
+};
+static_assert(std::size(kBitmapErrorTexts) == static_cast<size_t>(BitmapError::kNotAFile) + 1,
+              "every outcome has its text");
+
+}  // namespace
+
 const char* Describe(BitmapError error) {
-  switch (error) {
-    case BitmapError::kNone:
-      return "loaded";
-    case BitmapError::kMissing:
-      return "no such file";
-    case BitmapError::kNotABitmap:
-      return "not a BMP picture";
-    case BitmapError::kTruncated:
-      return "the file ends early";
-    case BitmapError::kTooLarge:
-      return "the picture is too large";
-    case BitmapError::kUnreadable:
-      return "the system refused to read it";
-    case BitmapError::kNotAFile:
-      return "not a file";
+  for (const BitmapErrorText& row : kBitmapErrorTexts) {
+    if (row.error == error) return row.text;
   }
   return "unknown";
 }

@@ -269,13 +269,7 @@ bool Win32Control::HasFocus() const {
   return window.focus == hwnd;
 }
 
-Rect Win32Control::Geometry() const {
-  if (hwnd == nullptr) return {};
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
+Rect Win32Control::Geometry() const { return FrameRect(hwnd); }
 
 void Win32Control::SetCaption(const std::string& caption) {
   SetWindowTextW(groupBox != nullptr ? groupBox : hwnd, Wide(caption).c_str());

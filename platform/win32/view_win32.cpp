@@ -76,12 +76,7 @@ class Win32View : public NativeView {
     const bool pending = GetUpdateRect(window_, nullptr, FALSE) != FALSE;
     if (painting_ && !pending && presented_ != nullptr) Put({presented_->Bounds()});
     painting_ = pending;
-    RECT client{};
-    GetClientRect(window_, &client);
-    if (client.right == width_ && client.bottom == height_) return;
-    width_ = client.right;
-    height_ = client.bottom;
-    events_.Resized(width_, height_);
+    if (ClientSizeChanged(window_, width_, height_)) events_.Resized(width_, height_);
   }
 
   Win32WindowSystem& system_;

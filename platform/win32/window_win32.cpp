@@ -193,13 +193,7 @@ Rect Win32Window::ClientGeometry() const {
   return {origin.x, origin.y, size.width, size.height};
 }
 
-Rect Win32Window::FrameGeometry() const {
-  if (hwnd == nullptr) return {};
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(HWND_DESKTOP, PlacingWindow(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
+Rect Win32Window::FrameGeometry() const { return FrameRect(hwnd); }
 
 void Win32Window::MoveFrame(int left, int top) {
   if (hwnd == nullptr) return;
@@ -330,12 +324,9 @@ void Win32Window::WatchHost() {
     HostGone();
     return;
   }
-  RECT r{};
-  GetClientRect(host_, &r);
-  if (r.right == hostWidth_ && r.bottom == hostHeight_) return;
-  hostWidth_ = r.right;
-  hostHeight_ = r.bottom;
-  events_.HostResized(hostWidth_, hostHeight_);
+  if (ClientSizeChanged(host_, hostWidth_, hostHeight_)) {
+    events_.HostResized(hostWidth_, hostHeight_);
+  }
 }
 
 void Win32Window::HostGone() {
@@ -527,6 +518,23 @@ HWND DialogOwnedBy(HWND owner) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+Rect FrameRect(HWND hwnd) {
+  if (hwnd == nullptr) return {};
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(HWND_DESKTOP, PlacingWindow(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+bool ClientSizeChanged(HWND hwnd, int& width, int& height) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  if (r.right == width && r.bottom == height) return false;
+  width = r.right;
+  height = r.bottom;
+  return true;
 }
 
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, UINT style,

@@ -284,6 +284,14 @@ bool TranslateFormMessage(MSG& message);
 // program; null when there is none.
 HWND DialogOwnedBy(HWND owner);
 
+// The window's outer rectangle in the client coordinates of the window that
+// places it: its parent, or the desktop for a top-level one. Empty for none.
+Rect FrameRect(HWND hwnd);
+
+// Reads the window's client size into width and height: true when it is not
+// the size they held, which the watches of a foreign window report.
+bool ClientSizeChanged(HWND hwnd, int& width, int& height);
+
 // Registers a window class of the module unless it is registered already,
 // with the arrow cursor.
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, UINT style,

@@ -11,6 +11,20 @@
 
 namespace vx::platform {
 
+namespace {
+
+// A value a program sets: one outside low to high throws std::out_of_range,
+// named by what and the value, and leaves the kept one as it was. True when
+// it is a change, now kept; the caller then shows it and runs the reaction.
+bool Take(int& kept, int value, int low, int high, const char* what) {
+  if (value < low || value > high) throw std::out_of_range(what + std::to_string(value));
+  if (kept == value) return false;
+  kept = value;
+  return true;
+}
+
+}  // namespace
+
 // --- Picture -----------------------------------------------------------------
 
 Picture Picture::Load(Platform& platform, const std::string& path) {
@@ -158,11 +172,7 @@ std::string ComboBox::List(int index) const {
 }
 
 void ComboBox::SetListIndex(int index) {
-  if (index < -1 || index >= ListCount()) {
-    throw std::out_of_range("no list entry " + std::to_string(index));
-  }
-  if (index_ == index) return;
-  index_ = index;
+  if (!Take(index_, index, -1, ListCount() - 1, "no list entry ")) return;
   peer().SetListIndex(index);
   if (click_) click_();
 }
@@ -188,11 +198,7 @@ void HScrollBar::SetRange(int min, int max) {
 }
 
 void HScrollBar::SetValue(int value) {
-  if (value < min_ || value > max_) {
-    throw std::out_of_range("scroll bar value " + std::to_string(value));
-  }
-  if (value_ == value) return;
-  value_ = value;
+  if (!Take(value_, value, min_, max_, "scroll bar value ")) return;
   peer().SetPosition(value);
   if (change_) change_();
 }

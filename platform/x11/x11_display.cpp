@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -33,32 +34,37 @@ xcb_screen_t* ScreenOf(xcb_connection_t* c, int number) {
   return it.rem ? it.data : nullptr;
 }
 
+// The events that concern one window of ours, and where each names the
+// window it was reported on.
+struct WindowField {
+  uint8_t type;
+  size_t offset;
+};
+constexpr WindowField kWindowFields[] = {
+    {XCB_KEY_PRESS, offsetof(xcb_key_press_event_t, event)},
+    {XCB_KEY_RELEASE, offsetof(xcb_key_release_event_t, event)},
+    {XCB_BUTTON_PRESS, offsetof(xcb_button_press_event_t, event)},
+    {XCB_BUTTON_RELEASE, offsetof(xcb_button_release_event_t, event)},
+    {XCB_EXPOSE, offsetof(xcb_expose_event_t, window)},
+    {XCB_CONFIGURE_NOTIFY, offsetof(xcb_configure_notify_event_t, event)},
+    {XCB_MAP_NOTIFY, offsetof(xcb_map_notify_event_t, event)},
+    {XCB_UNMAP_NOTIFY, offsetof(xcb_unmap_notify_event_t, event)},
+    {XCB_DESTROY_NOTIFY, offsetof(xcb_destroy_notify_event_t, event)},
+    {XCB_REPARENT_NOTIFY, offsetof(xcb_reparent_notify_event_t, event)},
+    {XCB_VISIBILITY_NOTIFY, offsetof(xcb_visibility_notify_event_t, window)},
+};
+
 // The window an event was reported on, for routing; 0 for events that
 // concern no window of ours.
 xcb_window_t EventWindow(const xcb_generic_event_t& e) {
-  switch (e.response_type & 0x7f) {
-    case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE:
-    case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
-      return reinterpret_cast<const xcb_key_press_event_t&>(e).event;
-    case XCB_EXPOSE:
-      return reinterpret_cast<const xcb_expose_event_t&>(e).window;
-    case XCB_CONFIGURE_NOTIFY:
-      return reinterpret_cast<const xcb_configure_notify_event_t&>(e).event;
-    case XCB_MAP_NOTIFY:
-      return reinterpret_cast<const xcb_map_notify_event_t&>(e).event;
-    case XCB_UNMAP_NOTIFY:
-      return reinterpret_cast<const xcb_unmap_notify_event_t&>(e).event;
-    case XCB_DESTROY_NOTIFY:
-      return reinterpret_cast<const xcb_destroy_notify_event_t&>(e).event;
-    case XCB_REPARENT_NOTIFY:
-      return reinterpret_cast<const xcb_reparent_notify_event_t&>(e).event;
-    case XCB_VISIBILITY_NOTIFY:
-      return reinterpret_cast<const xcb_visibility_notify_event_t&>(e).window;
-    default:
-      return 0;
+  const uint8_t type = e.response_type & 0x7f;
+  for (const WindowField& field : kWindowFields) {
+    if (field.type != type) continue;
+    xcb_window_t window = 0;
+    std::memcpy(&window, reinterpret_cast<const char*>(&e) + field.offset, sizeof window);
+    return window;
   }
+  return 0;
 }
 
 }  // namespace

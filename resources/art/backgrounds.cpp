@@ -28,6 +28,18 @@ void Wrapped(QPainter& p, QSize size, Draw draw) {
   }
 }
 
+// A background of `size` filled with its ground colour, and what `paint`
+// draws over it, antialiased.
+template <typename Paint>
+QImage Painted(QSize size, const QColor& ground, Paint paint) {
+  QImage out(size, QImage::Format_RGB32);
+  out.fill(ground);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  paint(p);
+  return out;
+}
+
 // --- Pot Leaves --------------------------------------------------------------
 
 struct LeafSpot {
@@ -142,70 +154,61 @@ void DrawSkull(QPainter& p, QPointF at, double angle, double tone) {
 
 QImage MakeLeafTile() {
   const QSize size(141, 124);
-  QImage out(size, QImage::Format_RGB32);
-  out.fill(QColor(10, 24, 14));
-  QPainter p(&out);
-  p.setRenderHint(QPainter::Antialiasing);
-  for (const LeafSpot& s : kLeafSpots) Wrapped(p, size, [&] { DrawTileLeaf(p, s); });
-  return out;
+  return Painted(size, QColor(10, 24, 14), [&](QPainter& p) {
+    for (const LeafSpot& s : kLeafSpots) Wrapped(p, size, [&] { DrawTileLeaf(p, s); });
+  });
 }
 
 QImage MakeAlienHead() {
-  QImage out(216, 319, QImage::Format_RGB32);
-  out.fill(Qt::black);
-  QPainter p(&out);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient neck(88, 0, 128, 0);
-  neck.setColorAt(0, QColor(14, 22, 16));
-  neck.setColorAt(0.4, QColor(34, 50, 38));
-  neck.setColorAt(1, QColor(10, 16, 12));
-  p.setPen(Qt::NoPen);
-  p.setBrush(neck);
-  p.drawRect(QRectF(90, 262, 36, 57));
-  const QPainterPath head = HeadOutline();
-  QRadialGradient skin(QPointF(86, 96), 190);
-  skin.setColorAt(0, QColor(96, 124, 100));
-  skin.setColorAt(0.45, QColor(58, 82, 62));
-  skin.setColorAt(1, QColor(16, 26, 20));
-  p.setPen(QPen(QColor(110, 140, 115, 160), 1.5));
-  p.setBrush(skin);
-  p.drawPath(head);
-  p.setPen(Qt::NoPen);
-  QRadialGradient brow(QPointF(108, 70), 70);
-  brow.setColorAt(0, QColor(160, 190, 160, 50));
-  brow.setColorAt(1, QColor(160, 190, 160, 0));
-  p.setBrush(brow);
-  p.drawPath(head);
-  DrawEye(p, QPointF(66, 168), 28);
-  DrawEye(p, QPointF(150, 168), -28);
-  p.setBrush(QColor(20, 30, 22));
-  p.drawEllipse(QPointF(101, 226), 2.2, 1.4);
-  p.drawEllipse(QPointF(115, 226), 2.2, 1.4);
-  p.setPen(QPen(QColor(24, 36, 28), 2, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath mouth(QPointF(94, 252));
-  mouth.quadTo(108, 256, 122, 252);
-  p.drawPath(mouth);
-  return out;
+  return Painted(QSize(216, 319), Qt::black, [&](QPainter& p) {
+    QLinearGradient neck(88, 0, 128, 0);
+    neck.setColorAt(0, QColor(14, 22, 16));
+    neck.setColorAt(0.4, QColor(34, 50, 38));
+    neck.setColorAt(1, QColor(10, 16, 12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(neck);
+    p.drawRect(QRectF(90, 262, 36, 57));
+    const QPainterPath head = HeadOutline();
+    QRadialGradient skin(QPointF(86, 96), 190);
+    skin.setColorAt(0, QColor(96, 124, 100));
+    skin.setColorAt(0.45, QColor(58, 82, 62));
+    skin.setColorAt(1, QColor(16, 26, 20));
+    p.setPen(QPen(QColor(110, 140, 115, 160), 1.5));
+    p.setBrush(skin);
+    p.drawPath(head);
+    p.setPen(Qt::NoPen);
+    QRadialGradient brow(QPointF(108, 70), 70);
+    brow.setColorAt(0, QColor(160, 190, 160, 50));
+    brow.setColorAt(1, QColor(160, 190, 160, 0));
+    p.setBrush(brow);
+    p.drawPath(head);
+    DrawEye(p, QPointF(66, 168), 28);
+    DrawEye(p, QPointF(150, 168), -28);
+    p.setBrush(QColor(20, 30, 22));
+    p.drawEllipse(QPointF(101, 226), 2.2, 1.4);
+    p.drawEllipse(QPointF(115, 226), 2.2, 1.4);
+    p.setPen(QPen(QColor(24, 36, 28), 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath mouth(QPointF(94, 252));
+    mouth.quadTo(108, 256, 122, 252);
+    p.drawPath(mouth);
+  });
 }
 
 QImage MakeSkullTile() {
   const QSize size(225, 225);
-  QImage out(size, QImage::Format_RGB32);
-  out.fill(QColor(16, 12, 20));
-  QPainter p(&out);
-  p.setRenderHint(QPainter::Antialiasing);
-  // A lattice of three rows, each shifted by a third of a column, so that
-  // the rows stagger and the pattern still repeats after 225 pixels.
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      const QPointF at(37.5 + 75 * col + 25 * row, 37.5 + 75 * row);
-      const double angle = ((row * 3 + col) % 3 - 1) * 9.0;
-      const double tone = 0.85 + 0.1 * ((row + 2 * col) % 3);
-      Wrapped(p, size, [&] { DrawSkull(p, at, angle, tone); });
+  return Painted(size, QColor(16, 12, 20), [&](QPainter& p) {
+    // A lattice of three rows, each shifted by a third of a column, so that
+    // the rows stagger and the pattern still repeats after 225 pixels.
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        const QPointF at(37.5 + 75 * col + 25 * row, 37.5 + 75 * row);
+        const double angle = ((row * 3 + col) % 3 - 1) * 9.0;
+        const double tone = 0.85 + 0.1 * ((row + 2 * col) % 3);
+        Wrapped(p, size, [&] { DrawSkull(p, at, angle, tone); });
+      }
     }
-  }
-  return out;
+  });
 }
 
 }  // namespace vx::art

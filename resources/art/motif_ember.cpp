@@ -30,9 +30,13 @@ void PaintRoll(QPainter& p, double length, double glow) {
     g.setColorAt(1, dark);
     return g;
   };
-  QPolygonF body;
-  body << QPointF(0, -kMouthR) << QPointF(length, -kTipR) << QPointF(length, kTipR)
-       << QPointF(0, kMouthR);
+  // A stretch of the roll from x0 (radius r0) to x1 (radius r1).
+  auto stretch = [](double x0, double r0, double x1, double r1) {
+    QPolygonF s;
+    s << QPointF(x0, -r0) << QPointF(x1, -r1) << QPointF(x1, r1) << QPointF(x0, r0);
+    return s;
+  };
+  const QPolygonF body = stretch(0, kMouthR, length, kTipR);
   p.setPen(QPen(QColor(90, 82, 70), 0.5));
   p.setBrush(across(kTipR, QColor(252, 250, 240), QColor(150, 140, 124)));
   p.drawPolygon(body);
@@ -43,9 +47,7 @@ void PaintRoll(QPainter& p, double length, double glow) {
   }
   // The card crutch at the mouth end.
   const double crutch_r = kMouthR + (kTipR - kMouthR) * kCrutch / length;
-  QPolygonF crutch;
-  crutch << QPointF(0, -kMouthR) << QPointF(kCrutch, -crutch_r) << QPointF(kCrutch, crutch_r)
-         << QPointF(0, kMouthR);
+  const QPolygonF crutch = stretch(0, kMouthR, kCrutch, crutch_r);
   p.setPen(QPen(QColor(110, 80, 40), 0.5));
   p.setBrush(across(crutch_r, QColor(236, 200, 140), QColor(150, 108, 56)));
   p.drawPolygon(crutch);
@@ -53,9 +55,7 @@ void PaintRoll(QPainter& p, double length, double glow) {
   p.drawEllipse(QPointF(0, 0), 1.1, kMouthR);
   // Ash, with a charred rim where the paper burns.
   const double ash_r = kTipR - (kTipR - kMouthR) * kAsh / length;
-  QPolygonF ash;
-  ash << QPointF(length - kAsh, -ash_r) << QPointF(length, -kTipR) << QPointF(length, kTipR)
-      << QPointF(length - kAsh, ash_r);
+  const QPolygonF ash = stretch(length - kAsh, ash_r, length, kTipR);
   p.setPen(Qt::NoPen);
   p.setBrush(across(kTipR, QColor(150, 146, 140), QColor(60, 56, 54)));
   p.drawPolygon(ash);

@@ -43,12 +43,9 @@ void AddCageBase(DrawList& out, const View& v) {
   const QPolygonF top = Ring(v, r, 0.0);
   const QRectF box = drum.boundingRect(), face = top.boundingRect();
   out.Add(-100, [=](QPainter& p) {
-    QLinearGradient g(box.topLeft(), box.topRight());
-    g.setColorAt(0, QColor(60, 30, 14));
-    g.setColorAt(0.3, QColor(150, 88, 40));
-    g.setColorAt(1, QColor(40, 20, 10));
     p.setPen(QPen(QColor(30, 15, 6), 0.8));
-    p.setBrush(g);
+    p.setBrush(Across(
+        box, {{0, QColor(60, 30, 14)}, {0.3, QColor(150, 88, 40)}, {1, QColor(40, 20, 10)}}));
     p.drawPolygon(drum);
     QRadialGradient f(face.center() - QPointF(face.width() * 0.2, face.height() * 0.3),
                       face.width() * 0.7);

@@ -20,12 +20,12 @@ double PotRadius(double y) { return kPotBottom + (kPotTop - kPotBottom) * y / kP
 
 // Clay shading across a round body: lit on the left, dark on the right.
 QLinearGradient Clay(const QRectF& box, double lift) {
-  QLinearGradient g(box.topLeft(), box.topRight());
-  g.setColorAt(0.0, Scaled(QColor(112, 46, 24), lift));
-  g.setColorAt(0.3, Scaled(QColor(222, 124, 70), lift));
-  g.setColorAt(0.55, Scaled(QColor(186, 88, 46), lift));
-  g.setColorAt(1.0, Scaled(QColor(80, 30, 14), lift));
-  return g;
+  return Across(box,
+                {{0.0, QColor(112, 46, 24)},
+                 {0.3, QColor(222, 124, 70)},
+                 {0.55, QColor(186, 88, 46)},
+                 {1.0, QColor(80, 30, 14)}},
+                lift);
 }
 
 void AddPot(DrawList& out, const View& v) {

@@ -14,12 +14,12 @@ namespace {
 
 // Verdigris copper, lit from the left like everything else.
 QLinearGradient Copper(const QRectF& box, double lift = 1.0) {
-  QLinearGradient g(box.topLeft(), box.topRight());
-  g.setColorAt(0.0, Scaled(QColor(34, 84, 72), lift));
-  g.setColorAt(0.3, Scaled(QColor(128, 200, 170), lift));
-  g.setColorAt(0.6, Scaled(QColor(70, 150, 124), lift));
-  g.setColorAt(1.0, Scaled(QColor(24, 60, 52), lift));
-  return g;
+  return Across(box,
+                {{0.0, QColor(34, 84, 72)},
+                 {0.3, QColor(128, 200, 170)},
+                 {0.6, QColor(70, 150, 124)},
+                 {1.0, QColor(24, 60, 52)}},
+                lift);
 }
 
 const QColor kCopperEdge(14, 40, 34);

@@ -97,6 +97,12 @@ QColor Scaled(const QColor& c, double f) {
   return QColor(ch(c.red()), ch(c.green()), ch(c.blue()), c.alpha());
 }
 
+QLinearGradient Across(const QRectF& box, std::initializer_list<ShadeStop> stops, double lift) {
+  QLinearGradient g(box.topLeft(), box.topRight());
+  for (const ShadeStop& stop : stops) g.setColorAt(stop.at, Scaled(stop.colour, lift));
+  return g;
+}
+
 Placement FitAll(const std::function<void(View&, DrawList&, int)>& build, int count,
                  const QRectF& target) {
   QRectF bounds;

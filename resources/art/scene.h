@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QColor>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,16 @@ QColor Shade(const QColor& base, Vec3 eye_normal, double shine = 0.2);
 QColor Mix(const QColor& a, const QColor& b, double t);
 // Multiplies the colour channels by f, clamped; alpha is kept.
 QColor Scaled(const QColor& c, double f);
+
+// A colour of a shading and where it stands across the body, 0 to 1.
+struct ShadeStop {
+  double at;
+  QColor colour;
+};
+// The shading of a round body lit from the left: the stops run from the
+// box's left edge to its right, their colours scaled by lift.
+QLinearGradient Across(const QRectF& box, std::initializer_list<ShadeStop> stops,
+                       double lift = 1.0);
 
 // Where a motif goes in its cel: origin and pixels per model unit.
 struct Placement {

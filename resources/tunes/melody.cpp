@@ -154,15 +154,7 @@ int MelodyWriter::IntoRange(int step) const {
 // The nearest step that is a chord tone and not avoided, preferring the one
 // below, as a suspended note resolves downwards.
 int MelodyWriter::NearestFitting(int step, const Chord& chord) const {
-  for (int distance = 1; distance <= 3; ++distance) {
-    for (int candidate : {step - distance, step + distance}) {
-      const bool in_range = candidate >= range_.lowest && candidate <= range_.highest;
-      if (in_range && IsChordTone(candidate, chord) && !IsAvoided(key_, candidate, chord)) {
-        return candidate;
-      }
-    }
-  }
-  return step;
+  return MoveOn(step, chord, -1, true);
 }
 
 MelodyBar MelodyWriter::Echo(const MelodyBar& model, int shift, const BarChords& chords) {
@@ -239,16 +231,7 @@ int MelodyWriter::CadenceGoal(const Chord& chord) const {
 }
 
 int MelodyWriter::ApproachGoal(const Chord& chord) const {
-  const int tonic = NearestTonic();
-  for (int distance = 1; distance <= 3; ++distance) {
-    for (int candidate : {tonic - distance, tonic + distance}) {
-      const bool in_range = candidate >= range_.lowest && candidate <= range_.highest;
-      if (in_range && IsChordTone(candidate, chord) && !IsAvoided(key_, candidate, chord)) {
-        return candidate;
-      }
-    }
-  }
-  return tonic;
+  return NearestFitting(NearestTonic(), chord);
 }
 
 Theme InventTheme(MelodyWriter& writer, const Family& family,

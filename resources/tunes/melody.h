@@ -61,6 +61,8 @@ class MelodyWriter {
   int Choose(const Chord& chord, Weight weight, int center, std::optional<int> pull);
   int Cost(int candidate, const Chord& chord, Weight weight, int center) const;
   int NearestFitting(int step, const Chord& chord) const;
+  // The nearest step within three of `step` that is in range, not avoided
+  // and (when needed) a chord tone, trying `direction` first; else `step`.
   int MoveOn(int step, const Chord& chord, int direction, bool needs_chord_tone) const;
   int IntoRange(int step) const;
   void Accept(int step);
