@@ -6,9 +6,6 @@
 // row or column differs from what the screen showed before the start; with
 // "row", until any pixel of row Y does.
 //   first_frame X Y RRGGBB|changed|row command [arguments...]
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -16,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "timed_start.h"
 
 namespace {
 
@@ -73,23 +72,7 @@ int main(int argc, char** argv) {
   const std::vector<uint32_t> before = anyChange ? cross() : std::vector<uint32_t>();
   auto shown = [&] { return anyChange ? cross() != before : PixelAt(c, root, x, y) == expected; };
 
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    execv(argv[4], argv + 4);
-    _exit(127);
-  }
-  double elapsed = -1;
-  for (int i = 0; i < 10000; ++i) {
-    if (shown()) {
-      elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-      break;
-    }
-    usleep(1000);
-  }
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+  const double elapsed = MillisecondsUntilShown(argv + 4, shown, std::chrono::milliseconds(1));
   if (elapsed < 0) {
     std::printf("never\n");
     return 1;
