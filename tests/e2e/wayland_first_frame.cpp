@@ -10,8 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "../tools/timed_start.h"
 #include "wayland_bind.h"
@@ -50,12 +50,11 @@ void Failed(void* data, zwlr_screencopy_frame_v1*) { static_cast<Copy*>(data)->d
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: wayland_first_frame X Y RRGGBB command [arguments...]\n");
-    return 2;
-  }
-  const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
-  const uint32_t expected = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16));
+  const std::optional<Watch> watch =
+      ReadWatch(argc, argv, "wayland_first_frame X Y RRGGBB command [arguments...]");
+  if (!watch) return 2;
+  const int x = watch->x, y = watch->y;
+  const uint32_t expected = watch->colour;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return 3;
   wl_registry* registry = wl_display_get_registry(display);
@@ -84,7 +83,7 @@ int main(int argc, char** argv) {
     return copy.ok && (*pixel & 0x00FFFFFF) == expected;
   };
   // Each copy waits for the compositor's next frame: no pause between them.
-  const double found = MillisecondsUntilShown(argv + 4, shown, std::chrono::microseconds(0));
+  const double found = MillisecondsUntilShown(watch->command, shown, std::chrono::microseconds(0));
   if (found < 0) {
     std::fprintf(stderr, "wayland_first_frame: the colour never showed\n");
     return 1;

@@ -7,8 +7,33 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
+
+// A watcher's command line: X Y WHAT command [arguments...], WHAT being the
+// colour RRGGBB that shows the frame at (X, Y) or another word the watcher
+// knows.
+struct Watch {
+  int x, y;
+  const char* what;
+  uint32_t colour;  // WHAT read as RRGGBB
+  char** command;   // argv-style, ending in a null
+};
+
+// The watcher's command line, or nothing after printing the usage line
+// ("usage: " and usage) when it is short.
+inline std::optional<Watch> ReadWatch(int argc, char** argv, const char* usage) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s\n", usage);
+    return std::nullopt;
+  }
+  return Watch{std::atoi(argv[1]), std::atoi(argv[2]), argv[3],
+               static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16)), argv + 4};
+}
 
 // Starts the command (argv-style, ending in a null) and asks shown() again
 // and again, waiting pause between two asks, until it says yes, the command
