@@ -18,6 +18,7 @@
 #   bench/startup_time.sh [build dir] [reference vexlar] [starts] [cpu seconds]
 BUILD=${1:-$(dirname "$0")/../build}
 source "$(dirname "$0")/../tests/e2e/lib.sh" "$BUILD/vexlar"
+source "$(dirname "$0")/bench_lib.sh"
 REFERENCE=${2:-}
 STARTS=${3:-7}
 CPU_SECONDS=${4:-20}
@@ -51,43 +52,52 @@ if [ -n "$REFERENCE" ]; then
   WATCHING["reference /p"]="0 856 row"
 fi
 
-median() { tr ' ' '\n' <<<"$1" | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# time_starts TIMES DEFAULT NAME...: $STARTS starts of each named command in
+# turn, each on a black screen, the time to its first frame appended to
+# TIMES[name]; the frame watched as WATCHING[name] says, or else as DEFAULT
+# (X Y RRGGBB|changed|row, as first_frame takes them).
+time_starts() {
+  local -n times=$1
+  local default=$2 name
+  local -a command watching
+  shift 2
+  for _ in $(seq "$STARTS"); do
+    for name; do
+      xsetroot -solid black
+      read -r -a command <<<"${COMMAND[$name]}"
+      read -r -a watching <<<"${WATCHING[$name]:-$default}"
+      times[$name]+="$("$WATCH" "${watching[@]}" "${command[@]}" 2>/dev/null) "
+    done
+  done
+}
+# show_medians TIMES NAME...: each name's median time, and that time against
+# the peers' middle median.
+show_medians() {
+  local -n times=$1
+  local name
+  shift
+  for name; do
+    awk -v n="$name" -v m="$(median "${times[$name]}")" -v p="$peer" \
+      'BEGIN { printf "%-18s %7.1f ms  %5.2fx\n", n, m, (p > 0 ? m / p : 0) }'
+  done
+}
 
 declare -A TIMES
-for _ in $(seq "$STARTS"); do
-  for name in "${names[@]}"; do
-    xsetroot -solid black
-    read -r -a command <<<"${COMMAND[$name]}"
-    read -r -a watching <<<"${WATCHING[$name]:-0 0 changed}"
-    TIMES[$name]+="$("$WATCH" "${watching[@]}" "${command[@]}" 2>/dev/null) "
-  done
-done
+time_starts TIMES "0 0 changed" "${names[@]}"
 peer_medians=""
 for name in "${peers[@]}"; do peer_medians+="$(median "${TIMES[$name]}") "; done
 peer=$(median "$peer_medians")
 echo "--- first frame (median of $STARTS starts; peers' middle median $peer ms)"
-for name in "${names[@]}"; do
-  awk -v n="$name" -v m="$(median "${TIMES[$name]}")" -v p="$peer" \
-    'BEGIN { printf "%-18s %7.1f ms  %5.2fx\n", n, m, (p > 0 ? m / p : 0) }'
-done
+show_medians TIMES "${names[@]}"
 
 # The sprites' first places: the top row's are 25 pixels from the top, the
 # first sheet's cels 100 high.
 printf '[Vexlar]\nmusicchoice= 3\nbackground= 3\n' >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
 complete=("vexlar /s" "vexlar -root" ${REFERENCE:+"reference /s" "reference -root"})
 declare -A COMPLETE
-for _ in $(seq "$STARTS"); do
-  for name in "${complete[@]}"; do
-    xsetroot -solid black
-    read -r -a command <<<"${COMMAND[$name]}"
-    COMPLETE[$name]+="$("$WATCH" 0 75 row "${command[@]}" 2>/dev/null) "
-  done
-done
+time_starts COMPLETE "0 75 row" "${complete[@]}"
 echo "--- complete first frame, background and sprites (median of $STARTS starts)"
-for name in "${complete[@]}"; do
-  awk -v n="$name" -v m="$(median "${COMPLETE[$name]}")" -v p="$peer" \
-    'BEGIN { printf "%-18s %7.1f ms  %5.2fx\n", n, m, (p > 0 ? m / p : 0) }'
-done
+show_medians COMPLETE "${complete[@]}"
 printf '[Vexlar]\nmusicchoice= 3\n' >"$XDG_CONFIG_HOME/vexlar/Orvane.ini"
 
 echo "--- peak memory three seconds after the start"
@@ -103,19 +113,15 @@ for name in "${names[@]}"; do
 done
 
 echo "--- CPU of the full-screen saver at its default settings, $CPU_SECONDS s each"
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 for name in "vexlar /s" ${REFERENCE:+"reference /s"}; do
   read -r -a command <<<"${COMMAND[$name]}"
   "${command[@]}" >/dev/null 2>&1 &
   pid=$!
   sleep 2
-  c0=$(cpu_ticks "$pid"); t0=$(date +%s.%N)
-  sleep "$CPU_SECONDS"
-  c1=$(cpu_ticks "$pid"); t1=$(date +%s.%N)
+  cpu=$(cpu_over "$CPU_SECONDS" "$pid")
   kill -TERM "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  awk -v n="$name" -v c="$((c1 - c0))" -v t0="$t0" -v t1="$t1" -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { printf "%-18s %6.2f%% of one core\n", n, 100 * c / hz / (t1 - t0) }'
+  awk -v n="$name" -v c="$cpu" 'BEGIN { printf "%-18s %6.2f%% of one core\n", n, c }'
 done
 
 echo "--- the options dialog, from exec until its window shows (median of $STARTS)"

@@ -10,6 +10,13 @@
 
 namespace vx::testing {
 
+// A colour that tells where it was drawn: x in the red and y in the green
+// byte, and a tag of the test's own in the blue one, so that a pixel read
+// back shows which pixel of its source it came from.
+inline uint32_t PlaceColour(int x, int y, uint8_t tag) {
+  return (static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(y) << 8) | tag;
+}
+
 inline void PutLittleEndian(std::string& bytes, size_t at, uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }

@@ -76,35 +76,33 @@ TEST_F(CollisionTest, OnlyHorizontalTurnsReverseTheSpinAndOnlyWhenNotSynchronize
   EXPECT_EQ(At(1).spindirect, 1);
 }
 
-TEST_F(CollisionTest, TouchingIsNoHitButOnePixelCloserIs) {
+TEST_F(CollisionTest, AHitNeedsThePredictedCentresCloserThanTheSizesSay) {
   s.screenWidth = 2000;
   s.settings.quantity = 2;
-  // Predicted centres 353 and 456 are 103 apart: not less than 100 + 3.
-  At(1) = Box(300, 200, 3, 0);
-  At(2) = Box(406, 200, 0, 0);
-  Step(1);
-  EXPECT_EQ(At(1).xSpeed, 3);
-  At(1) = Box(300, 200, 3, 0);
-  At(2) = Box(405, 200, 0, 0);
-  Step(1);
-  EXPECT_EQ(At(1).xSpeed, -3);
-  EXPECT_EQ(At(1).XCoord, 297);
-}
-
-TEST_F(CollisionTest, PredictedCentresRoundHalvesToEven) {
-  s.screenWidth = 2000;
-  s.settings.quantity = 2;
-  // 142.5 -> 142 and 221.5 -> 222 are 80 apart: no hit (75 + 5 = 80). Rounding
-  // halves up or down instead would make them 79 apart, a hit.
-  At(1) = Box(100, 200, 5, 0, 75, 61);
-  At(2) = Box(184, 200, 0, 0, 75, 61);
-  Step(1);
-  EXPECT_EQ(At(1).xSpeed, 5);
-  // 143.5 -> 144 against 222: 78 apart, a hit.
-  At(1) = Box(101, 200, 5, 0, 75, 61);
-  At(2) = Box(184, 200, 0, 0, 75, 61);
-  Step(1);
-  EXPECT_EQ(At(1).xSpeed, -5);
+  struct Case {
+    const char* name;
+    sprite moving, still;
+    int32_t x;
+    int16_t xSpeed;
+  } cases[] = {
+      // Predicted centres 353 and 456 are 103 apart: not less than 100 + 3.
+      {"touching is no hit", Box(300, 200, 3, 0), Box(406, 200, 0, 0), 303, 3},
+      {"one pixel closer is", Box(300, 200, 3, 0), Box(405, 200, 0, 0), 297, -3},
+      // 142.5 -> 142 and 221.5 -> 222 are 80 apart: no hit (75 + 5 = 80).
+      // Rounding halves up or down instead would make them 79 apart, a hit.
+      {"halves round to even: no hit", Box(100, 200, 5, 0, 75, 61), Box(184, 200, 0, 0, 75, 61),
+       105, 5},
+      // 143.5 -> 144 against 222: 78 apart, a hit.
+      {"halves round to even: a hit", Box(101, 200, 5, 0, 75, 61), Box(184, 200, 0, 0, 75, 61),
+       96, -5},
+  };
+  for (const Case& c : cases) {
+    At(1) = c.moving;
+    At(2) = c.still;
+    Step(1);
+    EXPECT_EQ(At(1).xSpeed, c.xSpeed) << c.name;
+    EXPECT_EQ(At(1).XCoord, c.x) << c.name;
+  }
 }
 
 TEST_F(CollisionTest, BounceAxisComesFromTheGapsBetweenCorners) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/drawing/surface.h"
+#include "platform/testing/bmp.h"
 #include "platform/testing/null_test_platform.h"
 #include "saver/scene.h"
 
@@ -11,9 +12,7 @@ using platform::Surface;
 
 constexpr int kWidth = 200, kHeight = 120;
 
-uint32_t BackAt(int x, int y) {
-  return (static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(y) << 8) | 0x11u;
-}
+uint32_t BackAt(int x, int y) { return testing::PlaceColour(x, y, 0x11); }
 uint32_t CelColour(int cel) { return 0xAA0000u + 0x10u * static_cast<uint32_t>(cel); }
 
 // A tiny world: a patterned background and a strip of six 4x4 cels at (1, 1)

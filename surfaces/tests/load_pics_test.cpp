@@ -16,9 +16,7 @@ using platform::Surface;
 
 constexpr int32_t kWidth = 800, kHeight = 600;
 
-uint32_t TileColour(int x, int y) {
-  return (static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(y) << 8) | 0x42u;
-}
+uint32_t TileColour(int x, int y) { return testing::PlaceColour(x, y, 0x42); }
 
 class LoadPicsTest : public ::testing::Test {
  protected:

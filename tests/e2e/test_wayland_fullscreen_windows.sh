@@ -72,12 +72,8 @@ export VEXLAR_TEST_WITHOUT_LAYER_SHELL=1
 start_vexlar /s
 check "one full-screen window on each output, at the output's size" \
   wait_for 10 windows_are "HEADLESS-1 640x480 $SECOND 800x600"
-check "the output at scale 2 shows its scene at its device pixels, pixel for pixel" \
-  wait_for 10 output_shows HEADLESS-1 0 0 "$E2E_TMP"/first?.png
-check "the second output shows a scene of its own size" \
-  wait_for 5 output_shows "$SECOND" 0 0 "$E2E_TMP"/second?.png
-keep_shot HEADLESS-1 wayland-windows-scale2
-keep_shot "$SECOND" wayland-windows-second
+check_scenes "the output at scale 2 shows its scene at its device pixels, pixel for pixel" \
+  wayland-windows-scale2 wayland-windows-second
 point_at 300,200
 point_at 900,400
 check "moving the pointer does not end the run" stays_running 1 "$VEXLAR_PID"

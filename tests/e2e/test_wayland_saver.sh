@@ -20,12 +20,8 @@ HOLDER=$!
 E2E_PIDS+=("$HOLDER")
 sleep 0.5
 start_vexlar /s
-check "the first output shows its scene: tiled background, torch at its centre" \
-  wait_for 10 output_shows HEADLESS-1 0 0 "$E2E_TMP"/first?.png
-check "the second output shows a scene of its own size" \
-  wait_for 5 output_shows "$SECOND" 0 0 "$E2E_TMP"/second?.png
-keep_shot HEADLESS-1 wayland-saver-first
-keep_shot "$SECOND" wayland-saver-second
+check_scenes "the first output shows its scene: tiled background, torch at its centre" \
+  wayland-saver-first wayland-saver-second
 # frame_buffers: where the shared-memory buffers of a whole frame lie that
 # the saver holds (1 MB and more; the cover's are one pixel), one a line.
 frame_buffers() {

@@ -45,17 +45,7 @@ weston_shot() {
     mv "$E2E_TMP"/shots/*.png "$1"
 }
 # weston_shows X Y IMAGE...: weston's outputs show one of the images at (X, Y).
-weston_shows() {
-  local x=$1 y=$2 size shown image
-  shift 2
-  weston_shot "$E2E_TMP/weston.png" || return 1
-  size=$(identify -format '%wx%h' "$1")
-  shown=$(convert "$E2E_TMP/weston.png" -crop "$size+$x+$y" +repage -depth 8 rgb:- | md5sum)
-  for image; do
-    [ "$shown" = "$(convert "$image" -depth 8 rgb:- | md5sum)" ] && return 0
-  done
-  return 1
-}
+weston_shows() { weston_shot "$E2E_TMP/weston.png" && shot_shows "$E2E_TMP/weston.png" "$@"; }
 torch_scenes "$E2E_TMP/scene" 640x480 0
 
 # A keyboard on sway's seat for the whole run, as a desk has one: weston

@@ -4,17 +4,17 @@
 // expected colour; prints the time in milliseconds from the start, and ends
 // the command with SIGTERM.
 //   wayland_first_frame X Y RRGGBB command [arguments...]
-#include <signal.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "../tools/timed_start.h"
+#include "wayland_bind.h"
 #include "wlr-screencopy-unstable-v1-client.h"
 
 namespace {
@@ -23,15 +23,11 @@ zwlr_screencopy_manager_v1* g_copier = nullptr;
 wl_shm* g_shm = nullptr;
 wl_output* g_output = nullptr;
 
+// The first output is the one watched.
 void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-  if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
-    g_copier = static_cast<zwlr_screencopy_manager_v1*>(
-        wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 1));
-  } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-    g_shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && g_output == nullptr) {
-    g_output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
-  }
+  BindIf(registry, name, interface, zwlr_screencopy_manager_v1_interface, g_copier) ||
+      BindIf(registry, name, interface, wl_shm_interface, g_shm) ||
+      BindIf(registry, name, interface, wl_output_interface, g_output);
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 
@@ -54,12 +50,11 @@ void Failed(void* data, zwlr_screencopy_frame_v1*) { static_cast<Copy*>(data)->d
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: wayland_first_frame X Y RRGGBB command [arguments...]\n");
-    return 2;
-  }
-  const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
-  const uint32_t expected = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16));
+  const std::optional<Watch> watch =
+      ReadWatch(argc, argv, "wayland_first_frame X Y RRGGBB command [arguments...]");
+  if (!watch) return 2;
+  const int x = watch->x, y = watch->y;
+  const uint32_t expected = watch->colour;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return 3;
   wl_registry* registry = wl_display_get_registry(display);
@@ -74,14 +69,7 @@ int main(int argc, char** argv) {
   wl_shm_pool* pool = wl_shm_create_pool(g_shm, fd, 4);
   wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, 1, 1, 4, WL_SHM_FORMAT_XRGB8888);
 
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    execvp(argv[4], argv + 4);
-    _exit(127);
-  }
-  double found = -1;
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+  auto shown = [&] {
     Copy copy;
     copy.buffer = buffer;
     zwlr_screencopy_frame_v1* frame =
@@ -92,16 +80,10 @@ int main(int argc, char** argv) {
     while (!copy.done && wl_display_dispatch(display) >= 0) {
     }
     zwlr_screencopy_frame_v1_destroy(frame);
-    if (copy.ok && (*pixel & 0x00FFFFFF) == expected) {
-      found = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count();
-      break;
-    }
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) break;
-  }
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+    return copy.ok && (*pixel & 0x00FFFFFF) == expected;
+  };
+  // Each copy waits for the compositor's next frame: no pause between them.
+  const double found = MillisecondsUntilShown(watch->command, shown, std::chrono::microseconds(0));
   if (found < 0) {
     std::fprintf(stderr, "wayland_first_frame: the colour never showed\n");
     return 1;

@@ -128,18 +128,33 @@ print("%dx%d" % (max(r["x"] + r["width"] for r in os), max(r["y"] + r["height"] 
 # grab OUTPUT FILE: the output's pixels now, as PPM.
 grab() { grim -t ppm -o "$1" "$2" 2>/dev/null; }
 
-# output_shows OUTPUT X Y IMAGE...: the output's rectangle at (X, Y), as large
-# as the images, is exactly one of them.
-output_shows() {
-  local output=$1 x=$2 y=$3 size shown image
+# shot_shows SHOT X Y IMAGE...: the screenshot's rectangle at (X, Y), as
+# large as the images, is exactly one of them.
+shot_shows() {
+  local shot=$1 x=$2 y=$3 size shown image
   shift 3
-  grab "$output" "$E2E_TMP/shot.ppm" || return 1
   size=$(identify -format '%wx%h' "$1")
-  shown=$(convert "$E2E_TMP/shot.ppm" -crop "$size+$x+$y" +repage -depth 8 rgb:- | md5sum)
+  shown=$(convert "$shot" -crop "$size+$x+$y" +repage -depth 8 rgb:- | md5sum)
   for image; do
     [ "$shown" = "$(convert "$image" -depth 8 rgb:- | md5sum)" ] && return 0
   done
   return 1
+}
+
+# output_shows OUTPUT X Y IMAGE...: the output's rectangle at (X, Y), as large
+# as the images, is exactly one of them.
+output_shows() { grab "$1" "$E2E_TMP/shot.ppm" && shot_shows "$E2E_TMP/shot.ppm" "${@:2}"; }
+
+# check_scenes WHAT FIRST_NAME SECOND_NAME: the checks that HEADLESS-1 shows
+# one of $E2E_TMP/first?.png (WHAT: the check's words for it) and the second
+# output one of second?.png, a scene of its own size; then both outputs'
+# screenshots kept under those names.
+check_scenes() {
+  check "$1" wait_for 10 output_shows HEADLESS-1 0 0 "$E2E_TMP"/first?.png
+  check "the second output shows a scene of its own size" \
+    wait_for 5 output_shows "$SECOND" 0 0 "$E2E_TMP"/second?.png
+  keep_shot HEADLESS-1 "$2"
+  keep_shot "$SECOND" "$3"
 }
 
 # output_size OUTPUT: the size of its screenshot, WxH.

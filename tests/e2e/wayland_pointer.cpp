@@ -11,6 +11,7 @@
 #include <ctime>
 #include <thread>
 
+#include "wayland_bind.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
 
 namespace {
@@ -18,13 +19,10 @@ namespace {
 zwlr_virtual_pointer_manager_v1* g_manager = nullptr;
 wl_seat* g_seat = nullptr;
 
+// The first seat is the one pointed with.
 void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-  if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
-    g_manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
-        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
-  } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && g_seat == nullptr) {
-    g_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-  }
+  BindIf(registry, name, interface, zwlr_virtual_pointer_manager_v1_interface, g_manager) ||
+      BindIf(registry, name, interface, wl_seat_interface, g_seat);
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 

@@ -6,16 +6,16 @@
 // row or column differs from what the screen showed before the start; with
 // "row", until any pixel of row Y does.
 //   first_frame X Y RRGGBB|changed|row command [arguments...]
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "timed_start.h"
 
 namespace {
 
@@ -56,14 +56,13 @@ std::vector<uint32_t> Cross(xcb_connection_t* c, xcb_screen_t* screen, int y, bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: first_frame X Y RRGGBB|changed command [arguments...]\n");
-    return 2;
-  }
-  const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
-  const bool rowOnly = std::strcmp(argv[3], "row") == 0;
-  const bool anyChange = rowOnly || std::strcmp(argv[3], "changed") == 0;
-  const uint32_t expected = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16));
+  const std::optional<Watch> watch =
+      ReadWatch(argc, argv, "first_frame X Y RRGGBB|changed|row command [arguments...]");
+  if (!watch) return 2;
+  const int x = watch->x, y = watch->y;
+  const bool rowOnly = std::strcmp(watch->what, "row") == 0;
+  const bool anyChange = rowOnly || std::strcmp(watch->what, "changed") == 0;
+  const uint32_t expected = watch->colour;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 3;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -73,23 +72,7 @@ int main(int argc, char** argv) {
   const std::vector<uint32_t> before = anyChange ? cross() : std::vector<uint32_t>();
   auto shown = [&] { return anyChange ? cross() != before : PixelAt(c, root, x, y) == expected; };
 
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    execv(argv[4], argv + 4);
-    _exit(127);
-  }
-  double elapsed = -1;
-  for (int i = 0; i < 10000; ++i) {
-    if (shown()) {
-      elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-      break;
-    }
-    usleep(1000);
-  }
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
+  const double elapsed = MillisecondsUntilShown(watch->command, shown, std::chrono::milliseconds(1));
   if (elapsed < 0) {
     std::printf("never\n");
     return 1;

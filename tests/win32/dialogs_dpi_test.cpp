@@ -55,6 +55,18 @@ LOGFONTW FontOf(HWND hwnd) {
   return face;
 }
 
+// The width of an icon's picture (of its mask for a monochrome icon), or 0
+// when the system tells nothing of the icon.
+int IconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return 0;
+  BITMAP shape{};
+  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof shape, &shape);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return shape.bmWidth;
+}
+
 // What a caption shows: "&" marks the next letter and "&&" is one "&",
 // except in labels, which show their text as it is.
 std::wstring Shown(const Win32Control& c) {
@@ -259,13 +271,7 @@ TEST_F(DialogsAtDpi, BothDialogsHaveTheProgramsIcon) {
       DeleteDC(dc);
       ReleaseDC(nullptr, screen);
       DestroyIcon(program);
-      ICONINFO info{};
-      ASSERT_TRUE(GetIconInfo(icon, &info));
-      BITMAP shape{};
-      GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof shape, &shape);
-      if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
-      DeleteObject(info.hbmMask);
-      EXPECT_EQ(shape.bmWidth, side) << which;
+      EXPECT_EQ(IconWidth(icon), side) << which;
       EXPECT_TRUE(drawn[0] == drawn[1]) << which;
     }
   }
@@ -340,13 +346,7 @@ TEST_F(DialogsAtDpi, AMoveToAMonitorOfAnotherScaleIsFollowed) {
   EXPECT_EQ(CutCaptions(platform::Win32WindowOf(*dialog_)), std::vector<std::string>{});
   const auto icon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
   EXPECT_NE(icon, iconBefore);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(icon, &info));
-  BITMAP shape{};
-  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof shape, &shape);
-  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  EXPECT_EQ(shape.bmWidth, MulDiv(GetSystemMetrics(SM_CXICON), other, dpi));
+  EXPECT_EQ(IconWidth(icon), MulDiv(GetSystemMetrics(SM_CXICON), other, dpi));
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ using platform::Surface;
 
 using FormTest = Win32Fixture;
 
+// Sets the timer going, a tick every interval milliseconds.
+void Start(platform::Timer& timer, int interval) {
+  timer.SetInterval(interval);
+  timer.SetEnabled(true);
+}
+
 TEST_F(FormTest, ClientSizeIsTheClientAreaWithOrWithoutCloseBox) {
   struct Case {
     int width, height;
@@ -131,8 +137,7 @@ TEST_F(FormTest, TimersTickWhileTheirFormIsLoadedAndAPlatformTimerWithoutOne) {
 
   int free = 0;
   platform::Timer alone(platform_, [&] { ++free; });
-  alone.SetInterval(20);
-  alone.SetEnabled(true);
+  Start(alone, 20);
   EXPECT_TRUE(PumpUntil([&] { return free >= 2; }));
   alone.SetEnabled(false);
   const int stopped = free;
@@ -142,18 +147,15 @@ TEST_F(FormTest, TimersTickWhileTheirFormIsLoadedAndAPlatformTimerWithoutOne) {
 
 TEST_F(FormTest, ATickThatThrowsStopsThereAndTheEndComesOutOfTheLoop) {
   platform::Timer failing(platform_, [] { throw std::runtime_error("a failed step"); });
-  failing.SetInterval(10);
-  failing.SetEnabled(true);
+  Start(failing, 10);
   int after = 0;
   platform::Timer counting(platform_, [&] { ++after; });
-  counting.SetInterval(10);
-  counting.SetEnabled(true);
+  Start(counting, 10);
   EXPECT_TRUE(PumpUntil([&] { return after >= 2; }));
   failing.SetEnabled(false);
 
   platform::Timer ending(platform_, [this] { platform_.End(); });
-  ending.SetInterval(10);
-  ending.SetEnabled(true);
+  Start(ending, 10);
   EXPECT_THROW(PumpUntil([] { return false; }), EndOfProgram);
 }
 
@@ -163,8 +165,7 @@ TEST_F(FormTest, ATickThatThrowsStopsThereAndTheEndComesOutOfTheLoop) {
 TEST_F(FormTest, ATickIsNotStartedAgainWhileItRuns) {
   int ticks = 0, depth = 0, deepest = 0, others = 0;
   platform::Timer other(platform_, [&] { ++others; });
-  other.SetInterval(10);
-  other.SetEnabled(true);
+  Start(other, 10);
   platform::Timer timer(platform_, [&] {
     ++ticks;
     deepest = std::max(deepest, ++depth);
@@ -172,8 +173,7 @@ TEST_F(FormTest, ATickIsNotStartedAgainWhileItRuns) {
     if (ticks == 1) PumpUntil([] { return false; }, 200);
     --depth;
   });
-  timer.SetInterval(10);
-  timer.SetEnabled(true);
+  Start(timer, 10);
   EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
   EXPECT_EQ(deepest, 1);
   EXPECT_GE(others, 5) << "the other timer ticked on inside the loop";
