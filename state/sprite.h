@@ -3,8 +3,11 @@
 // the preview share.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace vx {
 
@@ -51,6 +54,24 @@ inline constexpr std::array<ImageType, 8> kImageTypes{{
 // The large form of type 8, shown only in centred mode; it keeps 3 cels.
 inline constexpr int32_t kLargeCelStartX = 1333, kLargeCelStartY = 271;
 inline constexpr int32_t kLargeCelWidth = 223, kLargeCelHeight = 123;
+
+// The rows of the sheets a run's sprites are drawn from, top to bottom (not
+// included): the chosen type's strip, with type 8's large form in centred
+// mode; none when the run shows every type (a choice past 8). A choice below
+// 1 shows type 1.
+struct SheetRows {
+  int32_t top, bottom;
+};
+inline std::optional<SheetRows> SheetRowsShown(int16_t picchoice, int16_t centered) {
+  if (picchoice > 8) return std::nullopt;
+  const ImageType& type = kImageTypes[static_cast<size_t>(std::max<int16_t>(picchoice, 1) - 1)];
+  SheetRows rows{type.CelStartY, type.CelStartY + type.CelHeight};
+  if (centered != 0 && picchoice == 8) {
+    rows.top = std::min(rows.top, kLargeCelStartY);
+    rows.bottom = std::max(rows.bottom, kLargeCelStartY + kLargeCelHeight);
+  }
+  return rows;
+}
 
 // The preview strip: nine cels of 126 x 78 in one row from (1, 1).
 inline constexpr int32_t kPreviewCelStartX = 1, kPreviewCelStartY = 1;

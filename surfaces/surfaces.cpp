@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "platform/window/guard.h"
 #include "platform/formats/number.h"
+#include "state/sprite.h"
 
 namespace vx {
 
@@ -96,6 +98,13 @@ void LoadFullScreenSet(Platform& platform, const Settings& s, int32_t screenWidt
   if (d.spriteDC.Empty()) {
     PlainBox(platform, "Failure in creating sprite dc");
     Release({&d.maskDC});
+  }
+  // A run draws from one strip of the sheets unless it shows every type:
+  // the memory of the other rows goes back before the screen's surfaces
+  // are made.
+  if (const std::optional<SheetRows> rows = SheetRowsShown(s.picchoice, s.centered)) {
+    d.maskDC.KeepRowsOnly(rows->top, rows->bottom);
+    d.spriteDC.KeepRowsOnly(rows->top, rows->bottom);
   }
   d.bufferDC = LoadPicDC(platform, dir / "buffer.bmp");
   if (d.bufferDC.Empty()) {

@@ -18,6 +18,9 @@ namespace vx::platform {
 // Throws std::bad_alloc when there is none.
 void* MapPixelPages(size_t bytes);
 void UnmapPixelPages(void* memory, size_t bytes);
+// Hands the whole pages within these bytes back to the system where it
+// takes them back; they then read as zero. Nothing else changes.
+void ReleasePixelPages(void* memory, size_t bytes);
 
 template <typename T>
 struct LargePageAllocator {

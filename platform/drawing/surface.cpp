@@ -150,6 +150,16 @@ Surface Surface::Adopt(int width, int height, uint32_t* bits, std::shared_ptr<vo
   return surface;
 }
 
+void Surface::KeepRowsOnly(int top, int bottom) {
+  if (Empty()) return;
+  top = std::clamp(top, 0, height_);
+  bottom = std::clamp(bottom, top, height_);
+  const size_t row = static_cast<size_t>(width_) * sizeof(uint32_t);
+  ReleasePixelPages(bits_, row * static_cast<size_t>(top));
+  ReleasePixelPages(bits_ + static_cast<size_t>(bottom) * width_,
+                    row * static_cast<size_t>(height_ - bottom));
+}
+
 Surface Surface::Share() const {
   Surface view;
   view.width_ = width_;

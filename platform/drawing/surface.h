@@ -79,6 +79,11 @@ class Surface {
   // once loaded (the sheets every scene of a run reads). Damage is its own.
   Surface Share() const;
 
+  // Only the rows from top to bottom (not included) are ever read again: the
+  // memory of the others goes back to the system where it can (a large
+  // picture's whole pages), and what they then show is undefined.
+  void KeepRowsOnly(int top, int bottom);
+
   Surface(Surface&&) noexcept;
   Surface& operator=(Surface&&) noexcept;
   Surface(const Surface&) = delete;

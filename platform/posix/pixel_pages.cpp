@@ -1,4 +1,7 @@
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <new>
 
@@ -14,5 +17,12 @@ void* MapPixelPages(size_t bytes) {
 }
 
 void UnmapPixelPages(void* memory, size_t bytes) { ::munmap(memory, bytes); }
+
+void ReleasePixelPages(void* memory, size_t bytes) {
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+  const auto to = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
 
 }  // namespace vx::platform

@@ -14,4 +14,7 @@ void* MapPixelPages(size_t bytes) {
 
 void UnmapPixelPages(void* memory, size_t) { std::free(memory); }
 
+// The heap's blocks keep their pages.
+void ReleasePixelPages(void*, size_t) {}
+
 }  // namespace vx::platform
