@@ -120,20 +120,20 @@ std::string Joined(const std::vector<std::string>& arguments) {
   return joined;
 }
 
-// ASCII only: the switches are ASCII, and the user's locale must not decide
-// whether "/I" reads as "/i".
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool ContainsSwitch(const std::string& commandLine, std::string_view switchText) {
-  const auto match = [](char a, char b) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return lower(a) == b;
-  };
+  const auto match = [](char a, char b) { return AsciiLower(a) == b; };
   return std::search(commandLine.begin(), commandLine.end(), switchText.begin(), switchText.end(),
                      match) != commandLine.end();
 }
 
 }  // namespace
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) c = AsciiLower(c);
+  return text;
+}
 
 Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOptions) {
   // A Windows saver has its "/" switches and nothing else: a word that is

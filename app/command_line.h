@@ -64,6 +64,10 @@ Invocation ReadArguments(const std::vector<std::string>& arguments, bool checkOp
 // it, of either case; where it holds several, the first of these wins.
 // kNone is the full-screen saver's (or, where the system says so, an empty
 // command line's options dialog).
+// ASCII letters in lower case, every other byte as it is: the switches are
+// ASCII, and the user's locale must not decide whether "/I" reads as "/i".
+std::string AsciiLower(std::string text);
+
 enum class Switch { kNone, kPreview, kOptions, kPassword };
 Switch SwitchOf(const std::string& commandLine);
 

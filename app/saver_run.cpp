@@ -1,6 +1,5 @@
 // A full-screen run from start to end: surfaces, cursor, the system family,
 // the password setting, the windows, and the clean-up that ends the program.
-#include <cctype>
 
 #include "app/runs.h"
 #include "platform/window/forms.h"
@@ -159,8 +158,7 @@ std::string ReadRegValue(Starter& s) {
 
 void SaverRunning(Starter& s, const std::string& action) {
   if (s.run.osFamily != "95" || s.run.usePassword != 1) return;
-  std::string lower = action;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = AsciiLower(action);
   if (lower == "disable") {
     s.platform.System().SetSaverRunning(true);
   } else if (lower == "enable") {

@@ -2,7 +2,6 @@
 // the clean-up that ends a full-screen run or a preview.
 #include "app/starter.h"
 
-#include <algorithm>
 
 #include "app/runs.h"
 #include "platform/window/guard.h"
@@ -21,14 +20,6 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// ASCII only, as the switches are read.
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-  });
-  return text;
-}
-
 }  // namespace
 
 Starter::Starter(platform::Platform& platform, Invocation invocation)
@@ -40,7 +31,7 @@ Modes ProgramModes() {
 
 void Main(Starter& s, const Modes& modes) {
   const std::string raw = s.platform.CommandLine();
-  s.commandLine = Lower(TrimBlanks(raw));
+  s.commandLine = AsciiLower(TrimBlanks(raw));
   // A framework's hack takes no lock and shows no window of its own.
   if (s.invocation.hack) {
     RunHack(s, *s.invocation.hack);
